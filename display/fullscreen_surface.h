@@ -1,0 +1,21 @@
+// The window and the full-screen surface the workers write into. All of it
+// runs on the main thread, in this order: OpenDisplay, LockFrame, the timed
+// run, UnlockFrame, CloseDisplay.
+#pragma once
+
+namespace orv {
+
+// Creates the window and takes the screen in the 800 x 600 x 32 mode.
+void OpenDisplay();
+
+// Keeps input away from the program and locks the screen's memory; from here
+// until UnlockFrame, FrameTarget (core/row_worker.h) addresses it.
+void LockFrame();
+
+// Gives input back and unlocks the screen's memory.
+void UnlockFrame();
+
+// Releases the screen and minimises the window, which stays until the exit.
+void CloseDisplay();
+
+}  // namespace orv

@@ -1,0 +1,108 @@
+// The window and the full-screen surface on Windows, with DirectDraw.
+//
+// A borderless popup window owns an exclusive full-screen mode of 800 x 600
+// pixels at 32 bits; the primary surface (the visible screen) is locked once
+// for the whole timed run, and FrameTarget addresses its memory. Nothing is
+// drawn through the window system, nothing is flipped or copied, and there is
+// no message loop: the window procedure runs only when a call on the main
+// thread hands it a message. Only the version-1 DirectDraw interfaces are
+// used, exactly as DirectDrawCreate returns them. No result code is examined;
+// the two releases are skipped when their pointers are null.
+#include "display/fullscreen_surface.h"
+
+#include <windows.h>
+#include <ddraw.h>
+
+#include "core/row_worker.h"
+
+namespace orv {
+namespace {
+
+constexpr UINT ClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;  // 0x2B
+constexpr DWORD WindowStyle = WS_POPUP | WS_VISIBLE;
+constexpr int WindowLeft = 100, WindowTop = 30, WindowWidth = 600, WindowHeight = 600;
+constexpr DWORD CooperativeLevel = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;  // 0x11
+constexpr DWORD ModeWidth = 800, ModeHeight = 600, ModeBitsPerPixel = 32;
+constexpr DWORD SurfaceDescriptionBytes = 108;
+
+static_assert(ClassStyle == 0x2B);
+static_assert(CooperativeLevel == 0x11);
+static_assert(sizeof(DDSURFACEDESC) == SurfaceDescriptionBytes);
+
+struct DisplayState {
+  WNDCLASSA windowClass;
+  HWND window;
+  PAINTSTRUCT paint;
+  IDirectDraw* displayObject;
+  IDirectDrawSurface* primarySurface;
+  DDSURFACEDESC surfaceDescription;
+};
+
+DisplayState Display;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      return DestroyWindow(window);
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_PAINT:
+      BeginPaint(window, &Display.paint);
+      return EndPaint(window, &Display.paint);
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void OpenDisplay() {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  Display.windowClass.style = ClassStyle;
+  Display.windowClass.lpfnWndProc = WindowProc;
+  Display.windowClass.cbClsExtra = 0;
+  Display.windowClass.cbWndExtra = 0;
+  Display.windowClass.hInstance = module;
+  Display.windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+  Display.windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  Display.windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  Display.windowClass.lpszMenuName = nullptr;
+  Display.windowClass.lpszClassName = "ZELKWIN32";
+  RegisterClassA(&Display.windowClass);
+  Display.window = CreateWindowExA(0, "ZELKWIN32", "ORV Benchmark", WindowStyle, WindowLeft,
+                                   WindowTop, WindowWidth, WindowHeight, nullptr, nullptr, module,
+                                   nullptr);
+
+  Display.displayObject = nullptr;
+  Display.primarySurface = nullptr;
+  DirectDrawCreate(nullptr, &Display.displayObject, nullptr);
+  Display.displayObject->SetCooperativeLevel(Display.window, CooperativeLevel);
+  Display.displayObject->SetDisplayMode(ModeWidth, ModeHeight, ModeBitsPerPixel);
+  Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
+  Display.surfaceDescription.dwFlags = DDSD_CAPS;
+  Display.surfaceDescription.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  Display.displayObject->CreateSurface(&Display.surfaceDescription, &Display.primarySurface,
+                                       nullptr);
+  Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
+}
+
+void LockFrame() {
+  EnableWindow(Display.window, FALSE);
+  Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
+  FrameTarget.base = static_cast<uint8_t*>(Display.surfaceDescription.lpSurface);
+  FrameTarget.pitch = Display.surfaceDescription.lPitch;
+}
+
+void UnlockFrame() {
+  EnableWindow(Display.window, TRUE);
+  Display.primarySurface->Unlock(nullptr);
+}
+
+void CloseDisplay() {
+  if (Display.primarySurface != nullptr) Display.primarySurface->Release();
+  if (Display.displayObject != nullptr) Display.displayObject->Release();
+  CloseWindow(Display.window);
+}
+
+}  // namespace orv

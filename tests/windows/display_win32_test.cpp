@@ -1,0 +1,92 @@
+// The DirectDraw display under a real window system (Wine in an 800x600x24
+// Xvfb): the window as the class record and the creation lay it down, the
+// locked primary surface as a frame the workers can write, the window's
+// input taken away for exactly the locked span, the window minimised and not
+// destroyed at the close, and the answers of the window procedure.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/row_worker.h"
+#include "core/scenes.h"
+#include "display/fullscreen_surface.h"
+
+namespace orv {
+namespace {
+
+TEST(Win32Display, OpensLocksUnlocksAndClosesTheFullScreenSurface) {
+  OpenDisplay();
+  HWND window = FindWindowA("ZELKWIN32", "ORV Benchmark");
+  ASSERT_NE(window, nullptr) << "no window of class ZELKWIN32 titled ORV Benchmark";
+
+  WNDCLASSA record = {};
+  ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "ZELKWIN32", &record));
+  EXPECT_EQ(record.style, 0x2Bu);
+  EXPECT_EQ(record.cbClsExtra, 0);
+  EXPECT_EQ(record.cbWndExtra, 0);
+  EXPECT_EQ(record.hbrBackground, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(record.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(record.hIcon, LoadIconA(nullptr, IDI_APPLICATION));
+  EXPECT_EQ(record.lpszMenuName, nullptr);
+
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_BORDER | WS_THICKFRAME), WS_POPUP);
+  EXPECT_TRUE(style & WS_VISIBLE);
+  EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & ~WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(IsWindowEnabled(window));
+
+  // The screen is in the 800 x 600 mode with 32-bit pixels.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), FrameWidth);
+  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), FrameHeight);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  ReleaseDC(nullptr, screen);
+
+  FrameTarget = {nullptr, 0};
+  LockFrame();
+  EXPECT_FALSE(IsWindowEnabled(window));
+  ASSERT_NE(FrameTarget.base, nullptr);
+  ASSERT_GE(FrameTarget.pitch, FrameWidth * 4);
+  std::printf("locked primary surface: pitch %d bytes\n", static_cast<int>(FrameTarget.pitch));
+  // Every byte of the 600 rows of 800 pixels is writable and reads back.
+  for (int r = 0; r < FrameHeight; ++r) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(FrameTarget.base + r * FrameTarget.pitch);
+    for (int x = 0; x < FrameWidth; ++x) row[x] = static_cast<uint32_t>(r * FrameWidth + x) & 0xFFFFFFu;
+  }
+  bool same = true;
+  for (int r = 0; r < FrameHeight && same; ++r) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(FrameTarget.base + r * FrameTarget.pitch);
+    for (int x = 0; x < FrameWidth; ++x) same = same && row[x] == (static_cast<uint32_t>(r * FrameWidth + x) & 0xFFFFFFu);
+  }
+  EXPECT_TRUE(same);
+  UnlockFrame();
+  EXPECT_TRUE(IsWindowEnabled(window));
+
+  CloseDisplay();
+  EXPECT_TRUE(IsWindow(window)) << "the window must outlive the display";
+  EXPECT_TRUE(IsIconic(window)) << "the window must be minimised";
+
+  // The mode is given back with the display object.
+  screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), FrameWidth);  // Xvfb's own mode is 800 x 600 too
+  ReleaseDC(nullptr, screen);
+
+  // WM_PAINT is answered without drawing, any other message goes to the
+  // default procedure, WM_CLOSE destroys the window, and its destruction asks
+  // for the thread to quit with code 0.
+  EXPECT_NE(SendMessageA(window, WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 13);  // "ORV Benchmark"
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_NE(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+}  // namespace
+}  // namespace orv

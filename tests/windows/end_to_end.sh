@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs one of the Windows programs under Wine in an Xvfb of 800x600x24 and
+# checks what a person would see: the message box's caption and text, the
+# screen while the box is shown, and the exit code.
+#
+#   end_to_end.sh WORKDIR PROGRAM CAPTION result product|additions PROBE CHECK
+#   end_to_end.sh WORKDIR PROGRAM CAPTION refusal - PROBE CHECK
+#
+# PROBE and CHECK are the test suite's message_box_probe.exe and
+# screen_check.exe. WORKDIR receives the Wine prefix, Wine's output, the
+# box's report and the screenshot, and is kept for a look after a failure.
+set -euo pipefail
+
+if [ -z "${ORVMARK_INSIDE_XVFB:-}" ]; then
+  # A display number of our own, at the size of the program's mode.
+  ORVMARK_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+fi
+
+work=$1 program=$2 caption=$3 expect=$4 rule=$5 probe=$6 check=$7
+mkdir -p "$work"
+cd "$work"
+rm -f report.txt shot.png shot.rgb ./*.out ./*.err
+
+export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's output goes to files: its server would hold a pipe open.
+wine wineboot --init >wineboot.out 2>wineboot.err
+fail() {
+  echo "FAIL: $*" >&2
+  wineserver -k >/dev/null 2>&1 || true
+  exit 1
+}
+
+echo "screen: $(xdpyinfo 2>/dev/null | awk '/dimensions:/ {print $2}') on display $DISPLAY"
+start=$(date +%s)
+wine "$program" >program.out 2>program.err &
+program_pid=$!
+
+wine "$probe" wait "$caption" 900 report.txt >probe-wait.out 2>probe-wait.err ||
+  fail "no message box captioned \"$caption\" appeared: $(cat probe-wait.err)"
+import -window root shot.png
+wine "$probe" press "$caption" >probe-press.out 2>probe-press.err || fail "could not press OK"
+
+code=0
+wait "$program_pid" || code=$?
+echo "program ran $(($(date +%s) - start)) s, exit code $code"
+cat report.txt
+
+shown_caption=$(sed -n 's/^caption=//p' report.txt)
+text=$(sed -n 's/^text=//p' report.txt)
+window=$(sed -n 's/^window=//p' report.txt)
+read -r left top right bottom <<<"$(sed -n 's/^box=//p' report.txt)"
+
+[ "$shown_caption" = "$caption" ] || fail "caption \"$shown_caption\", expected \"$caption\""
+[ "$code" -eq 0 ] || fail "exit code $code"
+case $expect in
+  result)
+    [[ $text =~ ^Speed\ \[Million\ Iterations\ /\ Second\]\ :\ [0-9]+\.[0-9]{3}\ \ $ ]] ||
+      fail "result text \"$text\""
+    [ "$window" = present ] || fail "the minimised window is gone while the result is shown"
+    convert shot.png -depth 8 rgb:shot.rgb
+    wine "$check" shot.rgb "$rule" "$left" "$top" "$right" "$bottom" >check.out 2>check.err ||
+      fail "screen: $(cat check.out check.err)"
+    cat check.out
+    ;;
+  refusal)
+    [ "$text" = "Sorry, your CPU does not support SSE2..." ] || fail "refusal text \"$text\""
+    [ "$window" = absent ] || fail "a window was created before the refusal"
+    ;;
+  *) fail "unknown expectation $expect" ;;
+esac
+wineserver -k >/dev/null 2>&1 || true
+echo PASS

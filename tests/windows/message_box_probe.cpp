@@ -1,0 +1,87 @@
+// A helper of the end-to-end tests, run under Wine beside the program under
+// test: it finds the program's message box by its caption, reports what the
+// box shows, and presses its OK button.
+//
+//   message_box_probe wait CAPTION SECONDS REPORT   waits for the box, writes REPORT
+//   message_box_probe press CAPTION                 presses OK on the box
+//
+// The report has one item a line: "caption=", "text=" (the box's message,
+// blanks kept), "window=" (present or absent: whether a window of the
+// benchmark's class exists while the box is shown) and "box=" (the box's
+// screen rectangle: left top right bottom). Exit code 0 on success, 1 when no
+// box appears in time, 2 on bad arguments.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* DialogClass = "#32770";  // the class of every message box
+
+HWND FindBox(const char* caption) { return FindWindowA(DialogClass, caption); }
+
+struct StaticSearch {
+  char text[512];
+};
+
+BOOL CALLBACK FindStaticText(HWND child, LPARAM raw) {
+  StaticSearch* search = reinterpret_cast<StaticSearch*>(raw);
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof className);
+  if (std::strcmp(className, "Static") != 0) return TRUE;
+  char text[sizeof search->text] = {};
+  if (GetWindowTextA(child, text, sizeof text) <= 0) return TRUE;  // the icon's control
+  std::memcpy(search->text, text, sizeof text);
+  return FALSE;
+}
+
+int Wait(const char* caption, int seconds, const char* reportPath) {
+  HWND box = nullptr;
+  for (DWORD start = GetTickCount(); !box; Sleep(50)) {
+    box = FindBox(caption);
+    if (!box && GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) {
+      std::fprintf(stderr, "no message box captioned \"%s\" within %d s\n", caption, seconds);
+      return 1;
+    }
+  }
+  StaticSearch search = {};
+  EnumChildWindows(box, FindStaticText, reinterpret_cast<LPARAM>(&search));
+  char shownCaption[256] = {};
+  GetWindowTextA(box, shownCaption, sizeof shownCaption);
+  RECT rect = {};
+  GetWindowRect(box, &rect);
+  const bool benchmarkWindow = FindWindowA("ZELKWIN32", nullptr) != nullptr;
+
+  FILE* report = std::fopen(reportPath, "wb");
+  if (!report) {
+    std::fprintf(stderr, "cannot write %s\n", reportPath);
+    return 2;
+  }
+  std::fprintf(report, "caption=%s\ntext=%s\nwindow=%s\nbox=%ld %ld %ld %ld\n", shownCaption,
+               search.text, benchmarkWindow ? "present" : "absent", rect.left, rect.top,
+               rect.right, rect.bottom);
+  std::fclose(report);
+  return 0;
+}
+
+int Press(const char* caption) {
+  HWND box = FindBox(caption);
+  if (!box) {
+    std::fprintf(stderr, "no message box captioned \"%s\"\n", caption);
+    return 1;
+  }
+  HWND ok = GetDlgItem(box, IDOK);
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "wait") == 0) return Wait(argv[2], std::atoi(argv[3]), argv[4]);
+  if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(argv[2]);
+  std::fprintf(stderr, "usage: message_box_probe wait CAPTION SECONDS REPORT | press CAPTION\n");
+  return 2;
+}

@@ -6,9 +6,13 @@
 #   end_to_end.sh WORKDIR PROGRAM CAPTION result product|additions PROBE CHECK
 #   end_to_end.sh WORKDIR PROGRAM CAPTION refusal - PROBE CHECK
 #
+# The refusal run expects the refusal box, no window of the benchmark's class
+# and a screen on which nothing but the box has been drawn.
+#
 # PROBE and CHECK are the test suite's message_box_probe.exe and
-# screen_check.exe. WORKDIR receives the Wine prefix, Wine's output, the
-# box's report and the screenshot, and is kept for a look after a failure.
+# screen_check.exe. WORKDIR receives the Wine prefix (unless WINEPREFIX names
+# one), Wine's output, the box's report and the screenshot, and is kept for a
+# look after a failure.
 set -euo pipefail
 
 if [ -z "${ORVMARK_INSIDE_XVFB:-}" ]; then
@@ -21,7 +25,7 @@ mkdir -p "$work"
 cd "$work"
 rm -f report.txt shot.png shot.rgb ./*.out ./*.err
 
-export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's output goes to files: its server would hold a pipe open.
 wine wineboot --init >wineboot.out 2>wineboot.err
 fail() {
@@ -35,10 +39,24 @@ start=$(date +%s)
 wine "$program" >program.out 2>program.err &
 program_pid=$!
 
-wine "$probe" wait "$caption" 900 report.txt >probe-wait.out 2>probe-wait.err ||
-  fail "no message box captioned \"$caption\" appeared: $(cat probe-wait.err)"
+wine "$probe" wait 900 report.txt >probe-wait.out 2>probe-wait.err &
+probe_pid=$!
+# A program that ends without a box fails at once rather than at the time-out.
+while kill -0 "$probe_pid" 2>/dev/null; do
+  if ! kill -0 "$program_pid" 2>/dev/null; then
+    sleep 3
+    if kill -0 "$probe_pid" 2>/dev/null; then
+      kill "$probe_pid"
+      code=0
+      wait "$program_pid" || code=$?
+      fail "the program ended (exit code $code) without a message box"
+    fi
+  fi
+  sleep 0.2
+done
+wait "$probe_pid" || fail "no message box appeared: $(cat probe-wait.err)"
 import -window root shot.png
-wine "$probe" press "$caption" >probe-press.out 2>probe-press.err || fail "could not press OK"
+wine "$probe" press >probe-press.out 2>probe-press.err || fail "could not press OK"
 
 code=0
 wait "$program_pid" || code=$?
@@ -65,6 +83,11 @@ case $expect in
   refusal)
     [ "$text" = "Sorry, your CPU does not support SSE2..." ] || fail "refusal text \"$text\""
     [ "$window" = absent ] || fail "a window was created before the refusal"
+    # Nothing but the box has been drawn.
+    convert shot.png -depth 8 rgb:shot.rgb
+    wine "$check" shot.rgb blank "$left" "$top" "$right" "$bottom" >check.out 2>check.err ||
+      fail "screen: $(cat check.out check.err)"
+    cat check.out
     ;;
   *) fail "unknown expectation $expect" ;;
 esac

@@ -1,9 +1,10 @@
 // A helper of the end-to-end tests, run under Wine beside the program under
-// test: it finds the program's message box by its caption, reports what the
-// box shows, and presses its OK button.
+// test: it finds the program's message box (the one dialog window on the
+// screen, whatever its caption), reports what the box shows, and presses its
+// OK button.
 //
-//   message_box_probe wait CAPTION SECONDS REPORT   waits for the box, writes REPORT
-//   message_box_probe press CAPTION                 presses OK on the box
+//   message_box_probe wait SECONDS REPORT   waits for the box, writes REPORT
+//   message_box_probe press                 presses OK on the box
 //
 // The report has one item a line: "caption=", "text=" (the box's message,
 // blanks kept), "window=" (present or absent: whether a window of the
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* DialogClass = "#32770";  // the class of every message box
 
-HWND FindBox(const char* caption) { return FindWindowA(DialogClass, caption); }
+HWND FindBox() { return FindWindowA(DialogClass, nullptr); }
 
 struct StaticSearch {
   char text[512];
@@ -37,12 +38,12 @@ BOOL CALLBACK FindStaticText(HWND child, LPARAM raw) {
   return FALSE;
 }
 
-int Wait(const char* caption, int seconds, const char* reportPath) {
+int Wait(int seconds, const char* reportPath) {
   HWND box = nullptr;
   for (DWORD start = GetTickCount(); !box; Sleep(50)) {
-    box = FindBox(caption);
+    box = FindBox();
     if (!box && GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) {
-      std::fprintf(stderr, "no message box captioned \"%s\" within %d s\n", caption, seconds);
+      std::fprintf(stderr, "no message box within %d s\n", seconds);
       return 1;
     }
   }
@@ -66,10 +67,10 @@ int Wait(const char* caption, int seconds, const char* reportPath) {
   return 0;
 }
 
-int Press(const char* caption) {
-  HWND box = FindBox(caption);
+int Press() {
+  HWND box = FindBox();
   if (!box) {
-    std::fprintf(stderr, "no message box captioned \"%s\"\n", caption);
+    std::fprintf(stderr, "no message box\n");
     return 1;
   }
   HWND ok = GetDlgItem(box, IDOK);
@@ -80,8 +81,8 @@ int Press(const char* caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "wait") == 0) return Wait(argv[2], std::atoi(argv[3]), argv[4]);
-  if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(argv[2]);
-  std::fprintf(stderr, "usage: message_box_probe wait CAPTION SECONDS REPORT | press CAPTION\n");
+  if (argc == 4 && std::strcmp(argv[1], "wait") == 0) return Wait(std::atoi(argv[2]), argv[3]);
+  if (argc == 2 && std::strcmp(argv[1], "press") == 0) return Press();
+  std::fprintf(stderr, "usage: message_box_probe wait SECONDS REPORT | press\n");
   return 2;
 }

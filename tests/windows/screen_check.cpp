@@ -5,10 +5,11 @@
 // message box, still shown when the screenshot is taken, covers a rectangle
 // that is left out of the comparison.
 //
-//   screen_check RGB_FILE product|additions LEFT TOP RIGHT BOTTOM
+//   screen_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM
 //
 // "additions" forms the real parts of columns 0..5 as the six-lane kernel
-// does. Exit code 0 when every compared pixel matches.
+// does; "blank" expects the whole screen black, as nothing has been drawn.
+// Exit code 0 when every compared pixel matches.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +28,12 @@ constexpr int Left = orv::MarginPixels, Right = orv::MarginPixels + orv::ImageSi
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: screen_check RGB_FILE product|additions LEFT TOP RIGHT BOTTOM\n");
+    std::fprintf(stderr, "usage: screen_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM\n");
     return 2;
   }
   const bool additions = std::strcmp(argv[2], "additions") == 0;
-  if (!additions && std::strcmp(argv[2], "product") != 0) return 2;
+  const bool blank = std::strcmp(argv[2], "blank") == 0;
+  if (!additions && !blank && std::strcmp(argv[2], "product") != 0) return 2;
   const int skipLeft = std::atoi(argv[3]), skipTop = std::atoi(argv[4]);
   const int skipRight = std::atoi(argv[5]), skipBottom = std::atoi(argv[6]);
 
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
   orv::BuildColourTable();
   const auto rule = additions ? orv::reference::RealParts::FirstSixByAdditions
                               : orv::reference::RealParts::ProductRule;
-  const std::vector<uint32_t>& counts = orv::reference::SceneCounts(0, rule);
+  const std::vector<uint32_t>& counts =
+      blank ? std::vector<uint32_t>() : orv::reference::SceneCounts(0, rule);
 
   long compared = 0, skipped = 0, wrong = 0;
   for (int y = 0; y < Height; ++y) {
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
         ++skipped;
         continue;
       }
-      const bool image = x >= Left && x < Right;
+      const bool image = !blank && x >= Left && x < Right;
       const uint32_t expected = image ? orv::ColourTable[counts[y * orv::ImageSize + x - Left]] : 0;
       const uint8_t* p = &rgb[(y * Width + x) * 3];
       const uint32_t seen = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
       if (seen != expected && ++wrong <= 10) {
         std::fprintf(stderr, "pixel (%d, %d): 0x%06X, expected 0x%06X (%s)\n", x, y,
                      static_cast<unsigned>(seen), static_cast<unsigned>(expected),
-                     image ? "scene 0" : "margin");
+                     image ? "scene 0" : blank ? "blank screen" : "margin");
       }
     }
   }

@@ -139,7 +139,7 @@ TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
   std::barrier<> gate(2);
   RowEndGate = &gate;
   SceneIndex = 7;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     PassTotal.store(0);
     RowCounter.store(ImageSize);
     std::thread first(RowWorker<GatedBinding>, 0);

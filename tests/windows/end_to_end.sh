@@ -10,7 +10,7 @@
 # and a screen on which nothing but the box has been drawn.
 #
 # PROBE and CHECK are the test suite's message_box_probe.exe and
-# screen_check.exe. WORKDIR receives the Wine prefix (unless WINEPREFIX names
+# screenshot_check.exe. WORKDIR receives the Wine prefix (unless WINEPREFIX names
 # one), Wine's output, the box's report and the screenshot, and is kept for a
 # look after a failure.
 set -euo pipefail

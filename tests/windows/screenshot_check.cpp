@@ -5,7 +5,7 @@
 // message box, still shown when the screenshot is taken, covers a rectangle
 // that is left out of the comparison.
 //
-//   screen_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM
+//   screenshot_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM
 //
 // "additions" forms the real parts of columns 0..5 as the six-lane kernel
 // does; "blank" expects the whole screen black, as nothing has been drawn.
@@ -28,7 +28,7 @@ constexpr int Left = orv::MarginPixels, Right = orv::MarginPixels + orv::ImageSi
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: screen_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM\n");
+    std::fprintf(stderr, "usage: screenshot_check RGB_FILE product|additions|blank LEFT TOP RIGHT BOTTOM\n");
     return 2;
   }
   const bool additions = std::strcmp(argv[2], "additions") == 0;

@@ -1,0 +1,303 @@
+// The six-lane kernel. One iteration, the same in the vector loop and in the
+// scalar tail, every operation rounded to double on its own:
+//
+//   t  = (2.0 * y) * x
+//   yy = y * y,  xx = x * x
+//   x  = (xx - yy) + cx
+//   m  = yy + xx            (|z|^2 of the z that entered the iteration)
+//   y  = cy + t
+//
+// Three LanePairs A, B and C carry two pixels each, lane 0 in the low double
+// of their vectors and lane 1 in the high one. A loop turn gives every pixel
+// two iterations: the first iterations of A, B and C back to back, each
+// keeping its m as the pair's SavedMagnitude, then the second iterations of
+// A, B and C, each tested against 4.0. When a test finds an escape, the count
+// comes from the lane's Countdown, and is one less when SavedMagnitude shows
+// that the untested first iteration had already escaped (the look-back).
+// A lane whose pixel is finished takes the next column at once; when no
+// column is left, the pixels still in flight finish one lane at a time in
+// scalar tails, in the lane order A0, A1, B0, B1, C0, C1.
+#include "kernels/six_lane_kernel.h"
+
+#include <cpuid.h>
+#include <emmintrin.h>
+
+namespace orv {
+namespace {
+
+constexpr int32_t Columns = 600;
+constexpr int32_t LaneCount = 6;
+constexpr int32_t FirstFreeColumn = LaneCount;  // columns 0..5 start with the row
+
+// Each pair's two Countdowns share one 32-bit CountdownWord, lane 0 in bits
+// 0-15 and lane 1 in bits 16-31. A Countdown starts at 2399 and drops by 2 a
+// loop turn; it is -1 (0xFFFF) after the 1200th turn, when the pixel has had
+// its 2400 iterations, and its top bit is then set.
+constexpr int32_t CountdownStart = 2399;
+constexpr uint32_t CountdownWordStart = 0x095F095F;   // 2399 in both halves
+constexpr uint32_t TurnDecrement = 0x00020002;        // two iterations in both halves
+constexpr uint32_t BelowZeroBits = 0x80008000;        // top bit of either half
+constexpr uint32_t Lane0BelowZero = 0x00008000;
+constexpr uint32_t Lane1BelowZero = 0x80000000;
+constexpr uint32_t Lane0Half = 0x0000FFFF;
+constexpr uint32_t Lane1Half = 0xFFFF0000;
+constexpr uint32_t Lane1Start = 0x095F0000;
+// Lane 0 going from 1 to 0xFFFF borrows one from lane 1's half; this gives it back.
+constexpr uint32_t BorrowReturn = 0x00010000;
+// The first iteration of a turn alone, counted in both halves (at the end of a row).
+constexpr uint32_t OneIteration = 0x00010001;
+
+// The test mask has bit 0 set when lane 0 is inside (m <= 4.0), bit 1 for lane 1.
+constexpr int BothInside = 3;
+
+// The static copies the worker takes its bailout and doubling pairs from.
+alignas(16) const double BailoutPair[2] = {4.0, 4.0};
+alignas(16) const double DoublingPair[2] = {2.0, 2.0};
+
+struct LanePair {
+  __m128d x;      // real part of z, both lanes
+  __m128d y;      // imaginary part of z, both lanes
+  __m128d cx;     // real part of c, both lanes
+  __m128d saved;  // SavedMagnitude: m of this turn's first iteration
+  uint32_t countdown;
+};
+
+// What the six lanes share within one row.
+struct RowState {
+  int32_t laneColumns[LaneCount];
+  int32_t lastStartedColumn;
+  uint32_t doneLanes;  // bit i: lane i found no column left
+};
+
+// One iteration of both lanes of a pair; returns m.
+[[gnu::always_inline]] inline __m128d Iterate(LanePair& p, __m128d cy, __m128d two) {
+  // t = (2.0 * y) * x
+  const __m128d t = _mm_mul_pd(_mm_mul_pd(two, p.y), p.x);
+  // yy = y * y, xx = x * x
+  const __m128d yy = _mm_mul_pd(p.y, p.y);
+  const __m128d xx = _mm_mul_pd(p.x, p.x);
+  // x = (xx - yy) + cx
+  p.x = _mm_add_pd(_mm_sub_pd(xx, yy), p.cx);
+  // y = cy + t
+  p.y = _mm_add_pd(cy, t);
+  // m = yy + xx
+  return _mm_add_pd(yy, xx);
+}
+
+// Bit i set when lane i of m is inside: m <= 4.0, an ordered comparison, so
+// a value that does not compare counts as escaped.
+[[gnu::always_inline]] inline int InsideMask(__m128d m, __m128d four) {
+  return _mm_movemask_pd(_mm_cmple_pd(m, four));
+}
+
+// The count of a lane found outside by a turn's test: 2399 - h, h being the
+// lane's half or -1 (the all-ones word) once it has gone below zero; one less
+// when the lane's SavedMagnitude is not inside.
+[[gnu::always_inline]] inline uint32_t LoopCount(uint32_t half, bool belowZero, bool savedInside,
+                                                 uint32_t allOnes) {
+  const int32_t h = belowZero ? static_cast<int32_t>(allOnes) : static_cast<int32_t>(half);
+  return static_cast<uint32_t>(CountdownStart - h - (savedInside ? 0 : 1));
+}
+
+// cx = PixelStep * column + x0: the product rounded to double, then the sum.
+[[gnu::always_inline]] inline double ColumnReal(const SixLaneConstants& k, int32_t column) {
+  return k.pixelStep * static_cast<double>(column) + k.x0;
+}
+
+// The finishing step of a pair whose test found an escape or a run-out:
+// lane 0 first, then lane 1. Each finishing lane writes its count if it
+// escaped and takes the next column, or is marked done when none is left.
+// Returns true when a lane found no column left: the main loop ends.
+[[gnu::always_inline]] inline bool FinishPair(LanePair& p, int mask, int firstLane, RowState& row,
+                                              const SixLaneConstants& k, __m128d cy, __m128d four,
+                                              uint32_t* rowBuffer) {
+  const int savedInside = InsideMask(p.saved, four);
+  bool noColumnLeft = false;
+
+  // Lane 0.
+  const bool escaped0 = (mask & 1) == 0;
+  const bool below0 = (p.countdown & Lane0BelowZero) != 0;
+  if (escaped0 || below0) {
+    if (escaped0) {
+      rowBuffer[row.laneColumns[firstLane]] =
+          LoopCount(p.countdown & Lane0Half, below0, (savedInside & 1) != 0, k.allOnes);
+    }
+    if (below0) p.countdown += BorrowReturn;
+    const int32_t column = ++row.lastStartedColumn;
+    if (column < Columns) {
+      row.laneColumns[firstLane] = column;
+      // Lane 0 of cx and x becomes the new cx, lane 0 of y becomes cy; lane 1 stays.
+      const __m128d c = _mm_set_sd(ColumnReal(k, column));
+      p.cx = _mm_move_sd(p.cx, c);
+      p.x = _mm_move_sd(p.x, c);
+      p.y = _mm_move_sd(p.y, cy);
+      p.countdown = (p.countdown & Lane1Half) | static_cast<uint32_t>(CountdownStart);
+    } else {
+      row.doneLanes |= 1u << firstLane;
+      noColumnLeft = true;
+    }
+  }
+
+  // Lane 1.
+  const bool escaped1 = (mask & 2) == 0;
+  const bool below1 = (p.countdown & Lane1BelowZero) != 0;
+  if (escaped1 || below1) {
+    if (escaped1) {
+      rowBuffer[row.laneColumns[firstLane + 1]] =
+          LoopCount(p.countdown >> 16, below1, (savedInside & 2) != 0, k.allOnes);
+    }
+    const int32_t column = ++row.lastStartedColumn;
+    if (column < Columns) {
+      row.laneColumns[firstLane + 1] = column;
+      // Lane 1 of cx and x becomes the new cx, lane 1 of y becomes cy; lane 0 stays.
+      const __m128d c = _mm_set_sd(ColumnReal(k, column));
+      p.cx = _mm_unpacklo_pd(p.cx, c);
+      p.x = _mm_unpacklo_pd(p.x, c);
+      p.y = _mm_unpacklo_pd(p.y, cy);
+      p.countdown = (p.countdown & Lane0Half) | Lane1Start;
+    } else {
+      row.doneLanes |= 2u << firstLane;
+      noColumnLeft = true;
+    }
+  }
+  return noColumnLeft;
+}
+
+// The second iteration of a pair with its test; runs the finishing step when
+// a lane escaped or a Countdown went below zero. Returns true when the main
+// loop ends.
+[[gnu::always_inline]] inline bool TestedIteration(LanePair& p, int firstLane, RowState& row,
+                                                   const SixLaneConstants& k, __m128d cy,
+                                                   __m128d two, __m128d four, uint32_t* rowBuffer) {
+  const int mask = InsideMask(Iterate(p, cy, two), four);
+  p.countdown -= TurnDecrement;
+  if (__builtin_expect(mask != BothInside || (p.countdown & BelowZeroBits) != 0, 0)) {
+    return FinishPair(p, mask, firstLane, row, k, cy, four, rowBuffer);
+  }
+  return false;
+}
+
+// One lane finished alone, one tested iteration at a time. Its values are
+// taken out of the pair's vectors into scalars, so the pair's other lane
+// keeps its x, y, SavedMagnitude and Countdown untouched.
+void TailLane(const LanePair& p, int half, int32_t column, const SixLaneConstants& k, double cy,
+              uint32_t* rowBuffer) {
+  alignas(16) double xs[2], ys[2], cxs[2], saveds[2];
+  _mm_store_pd(xs, p.x);
+  _mm_store_pd(ys, p.y);
+  _mm_store_pd(cxs, p.cx);
+  _mm_store_pd(saveds, p.saved);
+  double x = xs[half];
+  double y = ys[half];
+  const double cx = cxs[half];
+  const double saved = saveds[half];
+  const double two = k.doubling[0];
+  const double four = k.bailout[0];
+  int32_t e = static_cast<int32_t>((p.countdown >> (16 * half)) & Lane0Half);
+  for (;;) {
+    const double t = (two * y) * x;
+    const double yy = y * y;
+    const double xx = x * x;
+    x = (xx - yy) + cx;
+    const double m = yy + xx;
+    y = cy + t;
+    --e;
+    if (!(m <= four)) {
+      rowBuffer[column] = static_cast<uint32_t>(CountdownStart - e - (saved <= four ? 0 : 1));
+      return;
+    }
+    if (e < 0) return;  // 2400 iterations inside: the entry keeps 2400
+  }
+}
+
+// Whether the processor and the operating system keep AVX state, so that
+// vzeroupper exists and the upper halves of the vector registers can be dirty.
+bool ProcessorHasAvxState() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  if ((c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0) return false;
+  uint32_t low = 0, high = 0;
+  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr uint32_t SseAndAvxState = 0x6;  // XCR0 bits 1 (SSE) and 2 (upper halves)
+  return (low & SseAndAvxState) == SseAndAvxState;
+}
+
+}  // namespace
+
+void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixelStep) {
+  _mm_store_pd(constants.bailout, _mm_load_pd(BailoutPair));
+  _mm_store_pd(constants.doubling, _mm_load_pd(DoublingPair));
+  constants.laneOffsets[0] = 0.0;
+  constants.laneOffsets[1] = pixelStep;
+  constants.pairStride[0] = pixelStep + pixelStep;
+  constants.pairStride[1] = pixelStep + pixelStep;
+  constants.allOnes = 0xFFFFFFFFu;
+  constants.clearUpperVectorState = ProcessorHasAvxState();
+  constants.x0 = x0;
+  constants.pixelStep = pixelStep;
+}
+
+void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
+  // Legacy-encoded SSE2 arithmetic runs at half speed while the upper halves
+  // of the vector registers are dirty from earlier AVX code; vzeroupper
+  // clears them (it leaves the low 128 bits, and so cy, as they are).
+  if (k.clearUpperVectorState) asm volatile("vzeroupper");
+
+  const __m128d four = _mm_load_pd(k.bailout);
+  const __m128d two = _mm_load_pd(k.doubling);
+  const __m128d cyv = _mm_set1_pd(cy);
+
+  // Columns 0..5 by additions: (x0, x0) + LaneOffsets, then + PairStride twice.
+  const __m128d stride = _mm_load_pd(k.pairStride);
+  LanePair a, b, c;
+  a.cx = _mm_add_pd(_mm_set1_pd(k.x0), _mm_load_pd(k.laneOffsets));
+  b.cx = _mm_add_pd(a.cx, stride);
+  c.cx = _mm_add_pd(b.cx, stride);
+  a.x = a.cx;  // z1 = c
+  b.x = b.cx;
+  c.x = c.cx;
+  a.y = b.y = c.y = cyv;
+  a.saved = b.saved = c.saved = _mm_setzero_pd();
+  a.countdown = b.countdown = c.countdown = CountdownWordStart;
+  RowState row = {{0, 1, 2, 3, 4, 5}, FirstFreeColumn - 1, 0};
+
+  // The main loop; ends with the index of the pair that found no column left.
+  int lastPair;
+  for (;;) {
+    a.saved = Iterate(a, cyv, two);
+    b.saved = Iterate(b, cyv, two);
+    c.saved = Iterate(c, cyv, two);
+    if (TestedIteration(a, 0, row, k, cyv, two, four, rowBuffer)) {
+      lastPair = 0;
+      break;
+    }
+    if (TestedIteration(b, 2, row, k, cyv, two, four, rowBuffer)) {
+      lastPair = 1;
+      break;
+    }
+    if (TestedIteration(c, 4, row, k, cyv, two, four, rowBuffer)) {
+      lastPair = 2;
+      break;
+    }
+  }
+
+  // End of row. The pairs after the last one have had this turn's first
+  // iteration but not its second: count it. The last pair and those before it
+  // have passed this turn's test; their saved values must not be looked back at.
+  LanePair pairs[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    if (i > lastPair) {
+      pairs[i].countdown -= OneIteration;
+    } else {
+      pairs[i].saved = _mm_setzero_pd();
+    }
+  }
+
+  // The tails, in the lane order A0, A1, B0, B1, C0, C1.
+  for (int lane = 0; lane < LaneCount; ++lane) {
+    if (row.doneLanes & (1u << lane)) continue;
+    TailLane(pairs[lane / 2], lane % 2, row.laneColumns[lane], k, cy, rowBuffer);
+  }
+}
+
+}  // namespace orv

@@ -20,6 +20,7 @@
 #include "kernels/six_lane_kernel.h"
 
 #include <cpuid.h>
+#include <cstddef>
 #include <emmintrin.h>
 
 namespace orv {
@@ -54,13 +55,26 @@ constexpr int BothInside = 3;
 alignas(16) const double BailoutPair[2] = {4.0, 4.0};
 alignas(16) const double DoublingPair[2] = {2.0, 2.0};
 
+// What of a LanePair the main loop keeps in registers.
 struct LanePair {
-  __m128d x;      // real part of z, both lanes
-  __m128d y;      // imaginary part of z, both lanes
-  __m128d cx;     // real part of c, both lanes
-  __m128d saved;  // SavedMagnitude: m of this turn's first iteration
-  uint32_t countdown;
+  __m128d x;           // real part of z, both lanes
+  __m128d y;           // imaginary part of z, both lanes
+  uint32_t countdown;  // CountdownWord
 };
+
+// What the loop turn reads and writes in memory, on 16-byte boundaries for
+// the packed operations' memory operands. The loop turn addresses it by the
+// offsets below.
+struct alignas(16) TurnMemory {
+  __m128d cx[3];     // A, B, C: real part of c, both lanes
+  __m128d saved[3];  // A, B, C: SavedMagnitude, m of this turn's first iteration
+  __m128d cy;        // (cy, cy)
+  __m128d doubling;  // (2.0, 2.0)
+  __m128d bailout;   // (4.0, 4.0)
+};
+static_assert(offsetof(TurnMemory, cx) == 0 && offsetof(TurnMemory, saved) == 48 &&
+              offsetof(TurnMemory, cy) == 96 && offsetof(TurnMemory, doubling) == 112 &&
+              offsetof(TurnMemory, bailout) == 128);
 
 // What the six lanes share within one row.
 struct RowState {
@@ -68,21 +82,6 @@ struct RowState {
   int32_t lastStartedColumn;
   uint32_t doneLanes;  // bit i: lane i found no column left
 };
-
-// One iteration of both lanes of a pair; returns m.
-[[gnu::always_inline]] inline __m128d Iterate(LanePair& p, __m128d cy, __m128d two) {
-  // t = (2.0 * y) * x
-  const __m128d t = _mm_mul_pd(_mm_mul_pd(two, p.y), p.x);
-  // yy = y * y, xx = x * x
-  const __m128d yy = _mm_mul_pd(p.y, p.y);
-  const __m128d xx = _mm_mul_pd(p.x, p.x);
-  // x = (xx - yy) + cx
-  p.x = _mm_add_pd(_mm_sub_pd(xx, yy), p.cx);
-  // y = cy + t
-  p.y = _mm_add_pd(cy, t);
-  // m = yy + xx
-  return _mm_add_pd(yy, xx);
-}
 
 // Bit i set when lane i of m is inside: m <= 4.0, an ordered comparison, so
 // a value that does not compare counts as escaped.
@@ -108,10 +107,10 @@ struct RowState {
 // lane 0 first, then lane 1. Each finishing lane writes its count if it
 // escaped and takes the next column, or is marked done when none is left.
 // Returns true when a lane found no column left: the main loop ends.
-[[gnu::always_inline]] inline bool FinishPair(LanePair& p, int mask, int firstLane, RowState& row,
-                                              const SixLaneConstants& k, __m128d cy, __m128d four,
-                                              uint32_t* rowBuffer) {
-  const int savedInside = InsideMask(p.saved, four);
+[[gnu::always_inline]] inline bool FinishPair(LanePair& p, __m128d& pcx, __m128d saved, int mask, int firstLane,
+                                              RowState& row, const SixLaneConstants& k, __m128d cy,
+                                              __m128d four, uint32_t* rowBuffer) {
+  const int savedInside = InsideMask(saved, four);
   bool noColumnLeft = false;
 
   // Lane 0.
@@ -128,7 +127,7 @@ struct RowState {
       row.laneColumns[firstLane] = column;
       // Lane 0 of cx and x becomes the new cx, lane 0 of y becomes cy; lane 1 stays.
       const __m128d c = _mm_set_sd(ColumnReal(k, column));
-      p.cx = _mm_move_sd(p.cx, c);
+      pcx = _mm_move_sd(pcx, c);
       p.x = _mm_move_sd(p.x, c);
       p.y = _mm_move_sd(p.y, cy);
       p.countdown = (p.countdown & Lane1Half) | static_cast<uint32_t>(CountdownStart);
@@ -151,7 +150,7 @@ struct RowState {
       row.laneColumns[firstLane + 1] = column;
       // Lane 1 of cx and x becomes the new cx, lane 1 of y becomes cy; lane 0 stays.
       const __m128d c = _mm_set_sd(ColumnReal(k, column));
-      p.cx = _mm_unpacklo_pd(p.cx, c);
+      pcx = _mm_unpacklo_pd(pcx, c);
       p.x = _mm_unpacklo_pd(p.x, c);
       p.y = _mm_unpacklo_pd(p.y, cy);
       p.countdown = (p.countdown & Lane0Half) | Lane1Start;
@@ -163,30 +162,16 @@ struct RowState {
   return noColumnLeft;
 }
 
-// The second iteration of a pair with its test; runs the finishing step when
-// a lane escaped or a Countdown went below zero. Returns true when the main
-// loop ends.
-[[gnu::always_inline]] inline bool TestedIteration(LanePair& p, int firstLane, RowState& row,
-                                                   const SixLaneConstants& k, __m128d cy,
-                                                   __m128d two, __m128d four, uint32_t* rowBuffer) {
-  const int mask = InsideMask(Iterate(p, cy, two), four);
-  p.countdown -= TurnDecrement;
-  if (__builtin_expect(mask != BothInside || (p.countdown & BelowZeroBits) != 0, 0)) {
-    return FinishPair(p, mask, firstLane, row, k, cy, four, rowBuffer);
-  }
-  return false;
-}
-
 // One lane finished alone, one tested iteration at a time. Its values are
 // taken out of the pair's vectors into scalars, so the pair's other lane
 // keeps its x, y, SavedMagnitude and Countdown untouched.
-void TailLane(const LanePair& p, int half, int32_t column, const SixLaneConstants& k, double cy,
-              uint32_t* rowBuffer) {
+void TailLane(const LanePair& p, __m128d pcx, __m128d psaved, int half, int32_t column,
+              const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
   alignas(16) double xs[2], ys[2], cxs[2], saveds[2];
   _mm_store_pd(xs, p.x);
   _mm_store_pd(ys, p.y);
-  _mm_store_pd(cxs, p.cx);
-  _mm_store_pd(saveds, p.saved);
+  _mm_store_pd(cxs, pcx);
+  _mm_store_pd(saveds, psaved);
   double x = xs[half];
   double y = ys[half];
   const double cx = cxs[half];
@@ -238,65 +223,143 @@ void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixe
 }
 
 void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
-  // Legacy-encoded SSE2 arithmetic runs at half speed while the upper halves
-  // of the vector registers are dirty from earlier AVX code; vzeroupper
-  // clears them (it leaves the low 128 bits, and so cy, as they are).
+  // Legacy-encoded SSE2 arithmetic runs at half speed on some processors
+  // while the upper halves of the vector registers are dirty from earlier AVX
+  // code; vzeroupper clears them (it leaves the low 128 bits, and so cy, as
+  // they are).
   if (k.clearUpperVectorState) asm volatile("vzeroupper");
 
-  const __m128d four = _mm_load_pd(k.bailout);
-  const __m128d two = _mm_load_pd(k.doubling);
-  const __m128d cyv = _mm_set1_pd(cy);
+  TurnMemory memory;
+  memory.cy = _mm_set1_pd(cy);
+  memory.doubling = _mm_load_pd(k.doubling);
+  memory.bailout = _mm_load_pd(k.bailout);
+  const __m128d four = memory.bailout;
+  const __m128d stride = _mm_load_pd(k.pairStride);
 
   // Columns 0..5 by additions: (x0, x0) + LaneOffsets, then + PairStride twice.
-  const __m128d stride = _mm_load_pd(k.pairStride);
-  LanePair a, b, c;
-  a.cx = _mm_add_pd(_mm_set1_pd(k.x0), _mm_load_pd(k.laneOffsets));
-  b.cx = _mm_add_pd(a.cx, stride);
-  c.cx = _mm_add_pd(b.cx, stride);
-  a.x = a.cx;  // z1 = c
-  b.x = b.cx;
-  c.x = c.cx;
-  a.y = b.y = c.y = cyv;
-  a.saved = b.saved = c.saved = _mm_setzero_pd();
-  a.countdown = b.countdown = c.countdown = CountdownWordStart;
+  memory.cx[0] = _mm_add_pd(_mm_set1_pd(k.x0), _mm_load_pd(k.laneOffsets));
+  memory.cx[1] = _mm_add_pd(memory.cx[0], stride);
+  memory.cx[2] = _mm_add_pd(memory.cx[1], stride);
+  LanePair a = {memory.cx[0], memory.cy, CountdownWordStart};  // z1 = c
+  LanePair b = {memory.cx[1], memory.cy, CountdownWordStart};
+  LanePair c = {memory.cx[2], memory.cy, CountdownWordStart};
+  for (__m128d& saved : memory.saved) saved = _mm_setzero_pd();
   RowState row = {{0, 1, 2, 3, 4, 5}, FirstFreeColumn - 1, 0};
 
-  // The main loop; ends with the index of the pair that found no column left.
-  int lastPair;
+  // The main loop. Its loop turns run in the assembly block below, which
+  // keeps the six x and y vectors in six vector registers and the three
+  // CountdownWords in general registers (all that 32-bit x86 has room for,
+  // with two scratch vectors), and leaves it when a pair's test fires. The
+  // finishing step runs here, and the block is entered again where the turn
+  // goes on. `gate` holds where to enter (0 at a turn's start, 1 at B's second
+  // iteration, 2 at C's) and comes back as the firing pair's index times 4
+  // plus its test mask.
+  constexpr uint32_t EnterAtTurnStart = 0;
+  uint32_t gate = EnterAtTurnStart;
+  int lastPair = 0;
   for (;;) {
-    a.saved = Iterate(a, cyv, two);
-    b.saved = Iterate(b, cyv, two);
-    c.saved = Iterate(c, cyv, two);
-    if (TestedIteration(a, 0, row, k, cyv, two, four, rowBuffer)) {
-      lastPair = 0;
+    // One iteration of a pair, x and y in registers, cx, cy and 2.0 from
+    // memory, xmm6 and xmm7 scratch; leaves m in xmm7:
+    //   xmm6 = y, xmm6 *= 2.0, xmm6 *= x    t = (2.0 * y) * x
+    //   y *= y, x *= x, xmm7 = x            yy = y * y, xx = x * x
+    //   x -= y, x += cx                     x = (xx - yy) + cx
+    //   xmm7 += y                           m = yy + xx
+    //   xmm6 += cy, y = xmm6                y = cy + t
+#define SIX_LANE_ITERATION(X, Y, CX) \
+  "movapd " Y ", %%xmm6\n\t"         \
+  "mulpd 112(%[memory]), %%xmm6\n\t" \
+  "mulpd " X ", %%xmm6\n\t"          \
+  "mulpd " Y ", " Y "\n\t"           \
+  "mulpd " X ", " X "\n\t"           \
+  "movapd " X ", %%xmm7\n\t"         \
+  "subpd " Y ", " X "\n\t"           \
+  "addpd " CX "(%[memory]), " X "\n\t" \
+  "addpd " Y ", %%xmm7\n\t"          \
+  "addpd 96(%[memory]), %%xmm6\n\t"  \
+  "movapd %%xmm6, " Y "\n\t"
+    // The second iteration with its test: the mask of m <= 4.0 (ordered), the
+    // turn's two iterations off both Countdowns, and out to the finishing
+    // step unless both lanes are inside and neither half has gone below zero.
+#define SIX_LANE_TESTED_ITERATION(X, Y, CX, W, OUT) \
+  SIX_LANE_ITERATION(X, Y, CX)                      \
+  "cmplepd 128(%[memory]), %%xmm7\n\t"              \
+  "movmskpd %%xmm7, %[gate]\n\t"                    \
+  "subl $0x00020002, " W "\n\t"                     \
+  "cmpl $3, %[gate]\n\t"                            \
+  "jne " OUT "\n\t"                                 \
+  "testl $0x80008000, " W "\n\t"                    \
+  "jnz " OUT "\n\t"
+    asm("cmpl $1, %[gate]\n\t"
+        "je 2f\n\t"
+        "cmpl $2, %[gate]\n\t"
+        "je 3f\n\t"
+        "jmp 1f\n\t"
+        ".p2align 4\n"
+        "1:\n\t"  // the loop turn: first iterations of A, B and C, m kept as SavedMagnitude
+        SIX_LANE_ITERATION("%[xa]", "%[ya]", "0")
+        "movapd %%xmm7, 48(%[memory])\n\t"
+        SIX_LANE_ITERATION("%[xb]", "%[yb]", "16")
+        "movapd %%xmm7, 64(%[memory])\n\t"
+        SIX_LANE_ITERATION("%[xc]", "%[yc]", "32")
+        "movapd %%xmm7, 80(%[memory])\n\t"
+        // then the tested second iterations of A, B and C
+        SIX_LANE_TESTED_ITERATION("%[xa]", "%[ya]", "0", "%[wa]", "4f")
+        "2:\n\t"
+        SIX_LANE_TESTED_ITERATION("%[xb]", "%[yb]", "16", "%[wb]", "5f")
+        "3:\n\t"
+        SIX_LANE_TESTED_ITERATION("%[xc]", "%[yc]", "32", "%[wc]", "6f")
+        "jmp 1b\n"
+        "5:\n\t"
+        "orl $4, %[gate]\n\t"
+        "jmp 4f\n"
+        "6:\n\t"
+        "orl $8, %[gate]\n"
+        "4:\n"
+        : [xa] "+x"(a.x), [ya] "+x"(a.y), [xb] "+x"(b.x), [yb] "+x"(b.y), [xc] "+x"(c.x), [yc] "+x"(c.y),
+          [wa] "+r"(a.countdown), [wb] "+r"(b.countdown), [wc] "+r"(c.countdown), [gate] "+r"(gate),
+          "+m"(memory)
+        : [memory] "r"(&memory)
+        : "xmm6", "xmm7", "cc");
+#undef SIX_LANE_TESTED_ITERATION
+#undef SIX_LANE_ITERATION
+    const int pair = static_cast<int>(gate >> 2);
+    const int mask = static_cast<int>(gate & BothInside);
+    bool noColumnLeft;
+    switch (pair) {  // one copy of the finishing step per pair, so that a, b, c stay in registers
+      case 0:
+        noColumnLeft = FinishPair(a, memory.cx[0], memory.saved[0], mask, 0, row, k, memory.cy, four, rowBuffer);
+        break;
+      case 1:
+        noColumnLeft = FinishPair(b, memory.cx[1], memory.saved[1], mask, 2, row, k, memory.cy, four, rowBuffer);
+        break;
+      default:
+        noColumnLeft = FinishPair(c, memory.cx[2], memory.saved[2], mask, 4, row, k, memory.cy, four, rowBuffer);
+        break;
+    }
+    if (noColumnLeft) {
+      lastPair = pair;
       break;
     }
-    if (TestedIteration(b, 2, row, k, cyv, two, four, rowBuffer)) {
-      lastPair = 1;
-      break;
-    }
-    if (TestedIteration(c, 4, row, k, cyv, two, four, rowBuffer)) {
-      lastPair = 2;
-      break;
-    }
+    gate = pair == 2 ? EnterAtTurnStart : static_cast<uint32_t>(pair + 1);
   }
+  LanePair pairs[3] = {a, b, c};
 
   // End of row. The pairs after the last one have had this turn's first
   // iteration but not its second: count it. The last pair and those before it
   // have passed this turn's test; their saved values must not be looked back at.
-  LanePair pairs[3] = {a, b, c};
   for (int i = 0; i < 3; ++i) {
     if (i > lastPair) {
       pairs[i].countdown -= OneIteration;
     } else {
-      pairs[i].saved = _mm_setzero_pd();
+      memory.saved[i] = _mm_setzero_pd();
     }
   }
 
   // The tails, in the lane order A0, A1, B0, B1, C0, C1.
   for (int lane = 0; lane < LaneCount; ++lane) {
     if (row.doneLanes & (1u << lane)) continue;
-    TailLane(pairs[lane / 2], lane % 2, row.laneColumns[lane], k, cy, rowBuffer);
+    const int pair = lane / 2;
+    TailLane(pairs[pair], memory.cx[pair], memory.saved[pair], lane % 2, row.laneColumns[lane], k, cy, rowBuffer);
   }
 }
 

@@ -1,16 +1,13 @@
 // Speed of the six-lane kernel on one core, in pixel-iterations per second
 // (the sum of the escape counts it produces, the figure the score credits):
-//
-// - SixLane/Scene/N and PlainLoop/Scene/N: every tenth row of scene N (of all
-//   eight scenes for N = 8), by the kernel and by a plain one-pixel-at-a-time
-//   double loop.
-// - SixLane/NeverEscapingRow and ThreeChainBound: a row whose 600 pixels all
-//   stay inside (x0 = -0.5, PixelStep 1e-9, cy = 0), beside a steady-state
-//   loop of the same packed operations on three independent chains with no
-//   tests and no finishing steps: the most this design can do.
-// - SixLane/NeverEscapingRow/DirtyUpper*: the same row after AVX code has
-//   left the upper halves of the vector registers dirty, with and without the
-//   kernel's vzeroupper.
+//  - on every tenth row of each scene (the plain double loop of the pair
+//    kernel's benchmark runs the same rows);
+//  - on a row whose 600 pixels all stay inside (x0 = -0.5, PixelStep 1e-9,
+//    cy = 0), beside a steady-state loop of the same packed operations on
+//    three independent chains with no finishing steps: the most this design
+//    can do;
+//  - on that row after AVX code has left the upper halves of the vector
+//    registers dirty, with and without the kernel's vzeroupper.
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 
@@ -34,27 +31,8 @@ SceneInputs InputsOf(int scene) {
   return {s.x0, PixelStep(s), s.y0};
 }
 
-// The plain loop: one pixel at a time, c by the product rule, z <- z^2 + c
-// with |z|^2 tested at every iteration.
-uint32_t PlainEscapeCount(double cx, double cy) {
-  double x = cx;
-  double y = cy;
-  for (uint32_t k = 1; k <= IterationLimit; ++k) {
-    const double xx = x * x;
-    const double yy = y * y;
-    if (xx + yy > BailoutSquared) return k;
-    y = 2.0 * x * y + cy;
-    x = (xx - yy) + cx;
-  }
-  return IterationLimit;
-}
-
-void PlainRow(double x0, double step, double cy, uint32_t* rowBuffer) {
-  for (int c = 0; c < ImageSize; ++c) rowBuffer[c] = PlainEscapeCount(step * c + x0, cy);
-}
-
 void ReportRate(benchmark::State& state, uint64_t pixelIterations) {
-  state.counters["pixel_iterations/s"] =
+  state.counters["pixel_iterations"] =
       benchmark::Counter(static_cast<double>(pixelIterations), benchmark::Counter::kIsRate);
 }
 
@@ -65,7 +43,7 @@ uint64_t SumRow(const uint32_t* rowBuffer) {
 }
 
 // Every tenth row of one scene; returns the sum of its counts.
-uint64_t SixLaneSceneRows(int scene) {
+uint64_t SixLaneRows(int scene) {
   const SceneInputs in = InputsOf(scene);
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, in.x0, in.step);
@@ -79,31 +57,10 @@ uint64_t SixLaneSceneRows(int scene) {
   return total;
 }
 
-uint64_t PlainSceneRows(int scene) {
-  const SceneInputs in = InputsOf(scene);
-  std::array<uint32_t, ImageSize> row;
+void SixLaneSceneRows(benchmark::State& state) {
+  const int scene = static_cast<int>(state.range(0));
   uint64_t total = 0;
-  for (int r = 0; r < ImageSize; r += RowStride) {
-    PlainRow(in.x0, in.step, PixelCoordinate(in.step, r, in.y0), row.data());
-    benchmark::DoNotOptimize(row.data());
-    total += SumRow(row.data());
-  }
-  return total;
-}
-
-// state.range(0) is a scene index, or SceneCount for all eight scenes in
-// the order of a pass.
-template <uint64_t (*SceneRows)(int)>
-void Scenes(benchmark::State& state) {
-  const int which = static_cast<int>(state.range(0));
-  uint64_t total = 0;
-  for (auto _ : state) {
-    if (which < SceneCount) {
-      total += SceneRows(which);
-    } else {
-      for (int scene = SceneCount - 1; scene >= 0; --scene) total += SceneRows(scene);
-    }
-  }
+  for (auto _ : state) total += SixLaneRows(scene);
   ReportRate(state, total);
 }
 
@@ -117,7 +74,7 @@ void DirtyUpperHalves() { asm volatile("vpcmpeqd %%ymm7, %%ymm7, %%ymm7" ::: "xm
 
 enum class UpperState { Clean, DirtyWithVzeroupper, DirtyWithoutVzeroupper };
 
-void SixLaneNeverEscapingRow(benchmark::State& state, UpperState upper) {
+void SixLaneNeverEscaping(benchmark::State& state, UpperState upper) {
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, InsideX0, InsideStep);
   if (upper != UpperState::Clean && !constants.clearUpperVectorState) {
@@ -178,7 +135,7 @@ void SixLaneNeverEscapingRow(benchmark::State& state, UpperState upper) {
   return masks;
 }
 
-void ThreeChainBound(benchmark::State& state) {
+void ThreeChainSteadyState(benchmark::State& state) {
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, InsideX0, InsideStep);
   alignas(16) __m128d saved[3];
@@ -191,16 +148,13 @@ void ThreeChainBound(benchmark::State& state) {
   ReportRate(state, total);
 }
 
-// Scene/8 is all eight scenes.
-BENCHMARK(Scenes<SixLaneSceneRows>)->Name("SixLane/Scene")->DenseRange(0, SceneCount)->Unit(benchmark::kMillisecond);
-BENCHMARK(Scenes<PlainSceneRows>)->Name("PlainLoop/Scene")->DenseRange(0, SceneCount)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SixLaneNeverEscapingRow, Clean, UpperState::Clean)
-    ->Name("SixLane/NeverEscapingRow")->Unit(benchmark::kMillisecond);
-BENCHMARK(ThreeChainBound)->Name("ThreeChainBound/NeverEscapingRow")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SixLaneNeverEscapingRow, DirtyWithVzeroupper, UpperState::DirtyWithVzeroupper)
-    ->Name("SixLane/NeverEscapingRow/DirtyUpperWithVzeroupper")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SixLaneNeverEscapingRow, DirtyWithoutVzeroupper, UpperState::DirtyWithoutVzeroupper)
-    ->Name("SixLane/NeverEscapingRow/DirtyUpperWithoutVzeroupper")->Unit(benchmark::kMillisecond);
+BENCHMARK(SixLaneSceneRows)->ArgName("scene")->DenseRange(0, SceneCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SixLaneNeverEscaping, clean, UpperState::Clean)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeChainSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SixLaneNeverEscaping, dirty_upper_with_vzeroupper, UpperState::DirtyWithVzeroupper)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SixLaneNeverEscaping, dirty_upper_without_vzeroupper, UpperState::DirtyWithoutVzeroupper)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv

@@ -63,8 +63,7 @@ struct LanePair {
 };
 
 // What the loop turn reads and writes in memory, on 16-byte boundaries for
-// the packed operations' memory operands. The loop turn addresses it by the
-// offsets below.
+// the packed operations' memory operands.
 struct alignas(16) TurnMemory {
   __m128d cx[3];     // A, B, C: real part of c, both lanes
   __m128d saved[3];  // A, B, C: SavedMagnitude, m of this turn's first iteration
@@ -72,9 +71,6 @@ struct alignas(16) TurnMemory {
   __m128d doubling;  // (2.0, 2.0)
   __m128d bailout;   // (4.0, 4.0)
 };
-static_assert(offsetof(TurnMemory, cx) == 0 && offsetof(TurnMemory, saved) == 48 &&
-              offsetof(TurnMemory, cy) == 96 && offsetof(TurnMemory, doubling) == 112 &&
-              offsetof(TurnMemory, bailout) == 128);
 
 // What the six lanes share within one row.
 struct RowState {
@@ -267,22 +263,22 @@ void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
     //   xmm6 += cy, y = xmm6                y = cy + t
 #define SIX_LANE_ITERATION(X, Y, CX) \
   "movapd " Y ", %%xmm6\n\t"         \
-  "mulpd 112(%[memory]), %%xmm6\n\t" \
+  "mulpd %c[two](%[memory]), %%xmm6\n\t" \
   "mulpd " X ", %%xmm6\n\t"          \
   "mulpd " Y ", " Y "\n\t"           \
   "mulpd " X ", " X "\n\t"           \
   "movapd " X ", %%xmm7\n\t"         \
   "subpd " Y ", " X "\n\t"           \
-  "addpd " CX "(%[memory]), " X "\n\t" \
+  "addpd " CX "+%c[cx](%[memory]), " X "\n\t" \
   "addpd " Y ", %%xmm7\n\t"          \
-  "addpd 96(%[memory]), %%xmm6\n\t"  \
+  "addpd %c[cy](%[memory]), %%xmm6\n\t" \
   "movapd %%xmm6, " Y "\n\t"
     // The second iteration with its test: the mask of m <= 4.0 (ordered), the
     // turn's two iterations off both Countdowns, and out to the finishing
     // step unless both lanes are inside and neither half has gone below zero.
 #define SIX_LANE_TESTED_ITERATION(X, Y, CX, W, OUT) \
   SIX_LANE_ITERATION(X, Y, CX)                      \
-  "cmplepd 128(%[memory]), %%xmm7\n\t"              \
+  "cmplepd %c[four](%[memory]), %%xmm7\n\t"          \
   "movmskpd %%xmm7, %[gate]\n\t"                    \
   "subl $0x00020002, " W "\n\t"                     \
   "cmpl $3, %[gate]\n\t"                            \
@@ -297,11 +293,11 @@ void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
         ".p2align 4\n"
         "1:\n\t"  // the loop turn: first iterations of A, B and C, m kept as SavedMagnitude
         SIX_LANE_ITERATION("%[xa]", "%[ya]", "0")
-        "movapd %%xmm7, 48(%[memory])\n\t"
+        "movapd %%xmm7, %c[saved](%[memory])\n\t"
         SIX_LANE_ITERATION("%[xb]", "%[yb]", "16")
-        "movapd %%xmm7, 64(%[memory])\n\t"
+        "movapd %%xmm7, 16+%c[saved](%[memory])\n\t"
         SIX_LANE_ITERATION("%[xc]", "%[yc]", "32")
-        "movapd %%xmm7, 80(%[memory])\n\t"
+        "movapd %%xmm7, 32+%c[saved](%[memory])\n\t"
         // then the tested second iterations of A, B and C
         SIX_LANE_TESTED_ITERATION("%[xa]", "%[ya]", "0", "%[wa]", "4f")
         "2:\n\t"
@@ -318,7 +314,9 @@ void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
         : [xa] "+x"(a.x), [ya] "+x"(a.y), [xb] "+x"(b.x), [yb] "+x"(b.y), [xc] "+x"(c.x), [yc] "+x"(c.y),
           [wa] "+r"(a.countdown), [wb] "+r"(b.countdown), [wc] "+r"(c.countdown), [gate] "+r"(gate),
           "+m"(memory)
-        : [memory] "r"(&memory)
+        : [memory] "r"(&memory), [cx] "i"(offsetof(TurnMemory, cx)), [saved] "i"(offsetof(TurnMemory, saved)),
+          [cy] "i"(offsetof(TurnMemory, cy)), [two] "i"(offsetof(TurnMemory, doubling)),
+          [four] "i"(offsetof(TurnMemory, bailout))
         : "xmm6", "xmm7", "cc");
 #undef SIX_LANE_TESTED_ITERATION
 #undef SIX_LANE_ITERATION

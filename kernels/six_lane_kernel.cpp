@@ -17,6 +17,10 @@
 // A lane whose pixel is finished takes the next column at once; when no
 // column is left, the pixels still in flight finish one lane at a time in
 // scalar tails, in the lane order A0, A1, B0, B1, C0, C1.
+//
+// The loop turn is written in assembly (LoopTurns): compiled from
+// intrinsics for 32-bit x86, whose eight vector registers it needs all of,
+// it had x and y vectors spilled to the stack and ran at half the speed.
 #include "kernels/six_lane_kernel.h"
 
 #include <cpuid.h>
@@ -191,6 +195,95 @@ void TailLane(const LanePair& p, __m128d pcx, __m128d psaved, int half, int32_t 
   }
 }
 
+// One iteration of a pair in the loop turn, x and y in registers, cx, cy and
+// 2.0 from memory, xmm6 and xmm7 scratch; leaves m in xmm7:
+//   xmm6 = y, xmm6 *= 2.0, xmm6 *= x    t = (2.0 * y) * x
+//   y *= y, x *= x, xmm7 = x            yy = y * y, xx = x * x
+//   x -= y, x += cx                     x = (xx - yy) + cx
+//   xmm7 += y                           m = yy + xx
+//   xmm6 += cy, y = xmm6                y = cy + t
+#define SIX_LANE_ITERATION(X, Y, CX)              \
+  "movapd " Y ", %%xmm6\n\t"                      \
+  "mulpd %c[two](%[memory]), %%xmm6\n\t"          \
+  "mulpd " X ", %%xmm6\n\t"                       \
+  "mulpd " Y ", " Y "\n\t"                        \
+  "mulpd " X ", " X "\n\t"                        \
+  "movapd " X ", %%xmm7\n\t"                      \
+  "subpd " Y ", " X "\n\t"                        \
+  "addpd " CX "+%c[cx](%[memory]), " X "\n\t"     \
+  "addpd " Y ", %%xmm7\n\t"                       \
+  "addpd %c[cy](%[memory]), %%xmm6\n\t"           \
+  "movapd %%xmm6, " Y "\n\t"
+
+// The second iteration with its test: the mask of m <= 4.0 (ordered), the
+// turn's two iterations off both Countdowns, and out to the finishing step
+// unless both lanes are inside and neither half has gone below zero.
+#define SIX_LANE_TESTED_ITERATION(X, Y, CX, W, OUT) \
+  SIX_LANE_ITERATION(X, Y, CX)                      \
+  "cmplepd %c[four](%[memory]), %%xmm7\n\t"         \
+  "movmskpd %%xmm7, %[fired]\n\t"                   \
+  "subl $0x00020002, " W "\n\t"                     \
+  "cmpl $3, %[fired]\n\t"                           \
+  "jne " OUT "\n\t"                                 \
+  "testl $0x80008000, " W "\n\t"                    \
+  "jnz " OUT "\n\t"
+
+// Where LoopTurns enters the loop turn.
+constexpr int EnterAtTurnStart = 0;
+constexpr int EnterAtSecondOfB = 1;  // after A's finishing step
+constexpr int EnterAtSecondOfC = 2;  // after B's finishing step
+
+// Loop turns until a pair's test fires; returns that pair's index times 4
+// plus its test mask. The six x and y vectors stay in six vector registers
+// and the three CountdownWords in general registers for as long as it runs
+// (all that 32-bit x86 has room for, with two scratch vectors); cx, cy and
+// the doubling and bailout pairs are read from memory, the SavedMagnitudes
+// written there. The first instruction of the turn lies on a 16-byte
+// boundary.
+template <int Entry>
+[[gnu::always_inline]] inline uint32_t LoopTurns(LanePair& a, LanePair& b, LanePair& c, TurnMemory& memory) {
+  uint32_t fired;
+  asm(".if %c[entry] == 1\n\t"
+      "jmp 2f\n\t"
+      ".elseif %c[entry] == 2\n\t"
+      "jmp 3f\n\t"
+      ".else\n\t"
+      "jmp 1f\n\t"
+      ".endif\n\t"
+      ".p2align 4\n"
+      "1:\n\t"  // first iterations of A, B and C, m kept as SavedMagnitude
+      SIX_LANE_ITERATION("%[xa]", "%[ya]", "0")
+      "movapd %%xmm7, %c[saved](%[memory])\n\t"
+      SIX_LANE_ITERATION("%[xb]", "%[yb]", "16")
+      "movapd %%xmm7, 16+%c[saved](%[memory])\n\t"
+      SIX_LANE_ITERATION("%[xc]", "%[yc]", "32")
+      "movapd %%xmm7, 32+%c[saved](%[memory])\n\t"
+      // then the tested second iterations of A, B and C
+      SIX_LANE_TESTED_ITERATION("%[xa]", "%[ya]", "0", "%[wa]", "4f")
+      "2:\n\t"
+      SIX_LANE_TESTED_ITERATION("%[xb]", "%[yb]", "16", "%[wb]", "5f")
+      "3:\n\t"
+      SIX_LANE_TESTED_ITERATION("%[xc]", "%[yc]", "32", "%[wc]", "6f")
+      "jmp 1b\n"
+      "5:\n\t"
+      "orl $4, %[fired]\n\t"  // B fired
+      "jmp 4f\n"
+      "6:\n\t"
+      "orl $8, %[fired]\n"  // C fired
+      "4:\n"
+      : [xa] "+x"(a.x), [ya] "+x"(a.y), [xb] "+x"(b.x), [yb] "+x"(b.y), [xc] "+x"(c.x), [yc] "+x"(c.y),
+        [wa] "+r"(a.countdown), [wb] "+r"(b.countdown), [wc] "+r"(c.countdown), [fired] "=&r"(fired),
+        "+m"(memory)
+      : [memory] "r"(&memory), [cx] "i"(offsetof(TurnMemory, cx)), [saved] "i"(offsetof(TurnMemory, saved)),
+        [cy] "i"(offsetof(TurnMemory, cy)), [two] "i"(offsetof(TurnMemory, doubling)),
+        [four] "i"(offsetof(TurnMemory, bailout)), [entry] "i"(Entry)
+      : "xmm6", "xmm7", "cc");
+  return fired;
+}
+
+#undef SIX_LANE_TESTED_ITERATION
+#undef SIX_LANE_ITERATION
+
 // Whether the processor and the operating system keep AVX state, so that
 // vzeroupper exists and the upper halves of the vector registers can be dirty.
 bool ProcessorHasAvxState() {
@@ -242,103 +335,33 @@ void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
   for (__m128d& saved : memory.saved) saved = _mm_setzero_pd();
   RowState row = {{0, 1, 2, 3, 4, 5}, FirstFreeColumn - 1, 0};
 
-  // The main loop. Its loop turns run in the assembly block below, which
-  // keeps the six x and y vectors in six vector registers and the three
-  // CountdownWords in general registers (all that 32-bit x86 has room for,
-  // with two scratch vectors), and leaves it when a pair's test fires. The
-  // finishing step runs here, and the block is entered again where the turn
-  // goes on. `gate` holds where to enter (0 at a turn's start, 1 at B's second
-  // iteration, 2 at C's) and comes back as the firing pair's index times 4
-  // plus its test mask.
-  constexpr uint32_t EnterAtTurnStart = 0;
-  uint32_t gate = EnterAtTurnStart;
-  int lastPair = 0;
+  // The main loop. The loop turns run in LoopTurns, which returns when a
+  // pair's test fires; its finishing step runs here, and the turn goes on
+  // with the next pair's second iteration.
+  int lastPair;
+  uint32_t fired = LoopTurns<EnterAtTurnStart>(a, b, c, memory);
   for (;;) {
-    // One iteration of a pair, x and y in registers, cx, cy and 2.0 from
-    // memory, xmm6 and xmm7 scratch; leaves m in xmm7:
-    //   xmm6 = y, xmm6 *= 2.0, xmm6 *= x    t = (2.0 * y) * x
-    //   y *= y, x *= x, xmm7 = x            yy = y * y, xx = x * x
-    //   x -= y, x += cx                     x = (xx - yy) + cx
-    //   xmm7 += y                           m = yy + xx
-    //   xmm6 += cy, y = xmm6                y = cy + t
-#define SIX_LANE_ITERATION(X, Y, CX) \
-  "movapd " Y ", %%xmm6\n\t"         \
-  "mulpd %c[two](%[memory]), %%xmm6\n\t" \
-  "mulpd " X ", %%xmm6\n\t"          \
-  "mulpd " Y ", " Y "\n\t"           \
-  "mulpd " X ", " X "\n\t"           \
-  "movapd " X ", %%xmm7\n\t"         \
-  "subpd " Y ", " X "\n\t"           \
-  "addpd " CX "+%c[cx](%[memory]), " X "\n\t" \
-  "addpd " Y ", %%xmm7\n\t"          \
-  "addpd %c[cy](%[memory]), %%xmm6\n\t" \
-  "movapd %%xmm6, " Y "\n\t"
-    // The second iteration with its test: the mask of m <= 4.0 (ordered), the
-    // turn's two iterations off both Countdowns, and out to the finishing
-    // step unless both lanes are inside and neither half has gone below zero.
-#define SIX_LANE_TESTED_ITERATION(X, Y, CX, W, OUT) \
-  SIX_LANE_ITERATION(X, Y, CX)                      \
-  "cmplepd %c[four](%[memory]), %%xmm7\n\t"          \
-  "movmskpd %%xmm7, %[gate]\n\t"                    \
-  "subl $0x00020002, " W "\n\t"                     \
-  "cmpl $3, %[gate]\n\t"                            \
-  "jne " OUT "\n\t"                                 \
-  "testl $0x80008000, " W "\n\t"                    \
-  "jnz " OUT "\n\t"
-    asm("cmpl $1, %[gate]\n\t"
-        "je 2f\n\t"
-        "cmpl $2, %[gate]\n\t"
-        "je 3f\n\t"
-        "jmp 1f\n\t"
-        ".p2align 4\n"
-        "1:\n\t"  // the loop turn: first iterations of A, B and C, m kept as SavedMagnitude
-        SIX_LANE_ITERATION("%[xa]", "%[ya]", "0")
-        "movapd %%xmm7, %c[saved](%[memory])\n\t"
-        SIX_LANE_ITERATION("%[xb]", "%[yb]", "16")
-        "movapd %%xmm7, 16+%c[saved](%[memory])\n\t"
-        SIX_LANE_ITERATION("%[xc]", "%[yc]", "32")
-        "movapd %%xmm7, 32+%c[saved](%[memory])\n\t"
-        // then the tested second iterations of A, B and C
-        SIX_LANE_TESTED_ITERATION("%[xa]", "%[ya]", "0", "%[wa]", "4f")
-        "2:\n\t"
-        SIX_LANE_TESTED_ITERATION("%[xb]", "%[yb]", "16", "%[wb]", "5f")
-        "3:\n\t"
-        SIX_LANE_TESTED_ITERATION("%[xc]", "%[yc]", "32", "%[wc]", "6f")
-        "jmp 1b\n"
-        "5:\n\t"
-        "orl $4, %[gate]\n\t"
-        "jmp 4f\n"
-        "6:\n\t"
-        "orl $8, %[gate]\n"
-        "4:\n"
-        : [xa] "+x"(a.x), [ya] "+x"(a.y), [xb] "+x"(b.x), [yb] "+x"(b.y), [xc] "+x"(c.x), [yc] "+x"(c.y),
-          [wa] "+r"(a.countdown), [wb] "+r"(b.countdown), [wc] "+r"(c.countdown), [gate] "+r"(gate),
-          "+m"(memory)
-        : [memory] "r"(&memory), [cx] "i"(offsetof(TurnMemory, cx)), [saved] "i"(offsetof(TurnMemory, saved)),
-          [cy] "i"(offsetof(TurnMemory, cy)), [two] "i"(offsetof(TurnMemory, doubling)),
-          [four] "i"(offsetof(TurnMemory, bailout))
-        : "xmm6", "xmm7", "cc");
-#undef SIX_LANE_TESTED_ITERATION
-#undef SIX_LANE_ITERATION
-    const int pair = static_cast<int>(gate >> 2);
-    const int mask = static_cast<int>(gate & BothInside);
-    bool noColumnLeft;
-    switch (pair) {  // one copy of the finishing step per pair, so that a, b, c stay in registers
-      case 0:
-        noColumnLeft = FinishPair(a, memory.cx[0], memory.saved[0], mask, 0, row, k, memory.cy, four, rowBuffer);
+    const int pair = static_cast<int>(fired >> 2);
+    const int mask = static_cast<int>(fired & BothInside);
+    if (pair == 0) {
+      if (FinishPair(a, memory.cx[0], memory.saved[0], mask, 0, row, k, memory.cy, four, rowBuffer)) {
+        lastPair = 0;
         break;
-      case 1:
-        noColumnLeft = FinishPair(b, memory.cx[1], memory.saved[1], mask, 2, row, k, memory.cy, four, rowBuffer);
+      }
+      fired = LoopTurns<EnterAtSecondOfB>(a, b, c, memory);
+    } else if (pair == 1) {
+      if (FinishPair(b, memory.cx[1], memory.saved[1], mask, 2, row, k, memory.cy, four, rowBuffer)) {
+        lastPair = 1;
         break;
-      default:
-        noColumnLeft = FinishPair(c, memory.cx[2], memory.saved[2], mask, 4, row, k, memory.cy, four, rowBuffer);
+      }
+      fired = LoopTurns<EnterAtSecondOfC>(a, b, c, memory);
+    } else {
+      if (FinishPair(c, memory.cx[2], memory.saved[2], mask, 4, row, k, memory.cy, four, rowBuffer)) {
+        lastPair = 2;
         break;
+      }
+      fired = LoopTurns<EnterAtTurnStart>(a, b, c, memory);
     }
-    if (noColumnLeft) {
-      lastPair = pair;
-      break;
-    }
-    gate = pair == 2 ? EnterAtTurnStart : static_cast<uint32_t>(pair + 1);
   }
   LanePair pairs[3] = {a, b, c};
 

@@ -69,8 +69,8 @@ constexpr double InsideStep = 1e-9;
 constexpr double InsideCy = 0.0;
 
 // Leaves the upper halves of the vector registers dirty, as AVX code run
-// before the kernel would.
-void DirtyUpperHalves() { asm volatile("vpcmpeqd %%ymm7, %%ymm7, %%ymm7" ::: "xmm7"); }
+// before the kernel would: all ones in ymm7 (a compare that is always true).
+void DirtyUpperHalves() { asm volatile("vcmpps $15, %%ymm7, %%ymm7, %%ymm7" ::: "xmm7"); }
 
 enum class UpperState { Clean, DirtyWithVzeroupper, DirtyWithoutVzeroupper };
 

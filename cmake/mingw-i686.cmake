@@ -27,8 +27,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs and tests are run under Wine on the build machine.
+# Programs and tests are run under Wine on the build machine, through a small
+# script of the build tree (cmake/wine-run.in) that gives them the build's
+# own Wine prefix.
 find_program(ORVMARK_WINE wine)
 if(ORVMARK_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVMARK_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 endif()

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -115,9 +114,13 @@ TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
   }
 }
 
-// Holds every worker at the end of its row until all have got there, so that
-// they go on to add their sums to PassTotal at the same moment.
-std::barrier<>* RowEndGate = nullptr;
+// Holds both workers at the end of their row until both have got there, so
+// that they go on to add their sums to PassTotal at the same moment. A
+// spinning gate rather than std::barrier: in the 32-bit Windows build, where
+// libstdc++ has no futex to wait on, a std::barrier here hung the test under
+// Wine with both workers asleep.
+constexpr int GatedWorkers = 2;
+std::atomic<int> RowEndArrivals{0};  // set to 0 before each round's workers exist
 
 struct GatedBinding {
   using Constants = PairWorkerBinding::Constants;
@@ -126,7 +129,8 @@ struct GatedBinding {
   }
   static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
     PairWorkerBinding::Row(constants, cy, rowBuffer);
-    RowEndGate->arrive_and_wait();
+    RowEndArrivals.fetch_add(1);
+    while (RowEndArrivals.load() < GatedWorkers) std::this_thread::yield();
   }
 };
 
@@ -136,11 +140,10 @@ TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
   // its own row only and ends.
   AimFrame(3200);
   BuildColourTable();
-  std::barrier<> gate(2);
-  RowEndGate = &gate;
   SceneIndex = 7;
   for (int round = 0; round < 2000; ++round) {
     PassTotal.store(0);
+    RowEndArrivals.store(0);
     RowCounter.store(ImageSize);
     std::thread first(RowWorker<GatedBinding>, 0);
     std::thread second(RowWorker<GatedBinding>, 1);
@@ -149,7 +152,6 @@ TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
     ASSERT_EQ(PassTotal.load(), 1200u) << "round " << round;
     ASSERT_EQ(RowCounter.load(), ImageSize + 2);
   }
-  RowEndGate = nullptr;
   // Both rows are 600 pixels of the colour of count 1.
   for (int r = 0; r < 2; ++r) {
     const uint32_t* row = Frame + r * FrameWidth;

@@ -5,6 +5,7 @@
 #
 #   check_instruction_sets.sh OBJDUMP CHECK FILE... [-- CHECK FILE...]...
 #
+# A FILE argument may also be a CMake list of files (separated by ";").
 # Checks:
 #   no-sse FILE...               no SSE or SSE2 instruction at all
 #   x87 FILE...                  does its floating point on the x87 unit
@@ -74,13 +75,15 @@ run_check() {
   echo "$check: $# file(s) looked at"
 }
 
+# An argument may be a CMake list (a;b;c) of files.
 args=()
 for a in "$@" --; do
   if [ "$a" = -- ]; then
     ((${#args[@]})) && run_check "${args[@]}"
     args=()
   else
-    args+=("$a")
+    IFS=';' read -ra parts <<<"$a"
+    args+=("${parts[@]}")
   fi
 done
 ((failures == 0)) || exit 1

@@ -9,12 +9,6 @@ namespace orv {
 
 uint32_t GrandTotal = 0;
 
-namespace {
-constexpr uint32_t Sse2FeatureBit = 1u << 26;
-}  // namespace
-
-bool HasSse2() { return (ProcessorFeatureWord() & Sse2FeatureBit) != 0; }
-
 uint32_t ElapsedUnits(uint32_t startTick, uint32_t endTick) {
   return static_cast<uint32_t>(endTick - startTick) >> UnitShift;
 }

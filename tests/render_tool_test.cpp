@@ -1,0 +1,157 @@
+// orvmark-render run as a program: its refusals, and its outputs against the
+// reference and the colour table.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/scenes.h"
+#include "tests/reference.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RenderTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device entropy;
+    dir_ = fs::temp_directory_path() / ("orvmark-render-test-" + std::to_string(entropy()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ToolRun Render(const std::string& arguments) {
+    const fs::path out = dir_ / "stdout";
+    const fs::path err = dir_ / "stderr";
+    const std::string command = std::string(ORVMARK_RENDER) + " " + arguments + " >" + out.string() +
+                                " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  // Files left in the test's directory.
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
+  struct Case {
+    std::string arguments;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "nothing given"},
+      {"--kernel pair", "no scene"},
+      {"--scene 3", "no kernel"},
+      {"--scene 8 --kernel pair", "scene out of range"},
+      {"--scene -1 --kernel pair", "negative scene"},
+      {"--scene 1x --kernel pair", "scene not a number"},
+      {"--scene 2 --kernel quad", "unknown kernel"},
+      {"--scene 2 --kernel pair --frames 3", "unknown option"},
+      {"--scene 2 --kernel pair --png", "option without its value"},
+      {"--scene 2 --kernel pair --png DIR/no/such/dir/f.png", "png in a directory that does not exist"},
+      {"--scene 2 --kernel pair --png DIR/f.png --counts DIR/no/such/f.bin",
+       "counts unwritable: the png must not be left either"},
+      {"--scene 6 --kernel pair --counts DIR", "counts onto a directory: fails at the rename"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string arguments = c.arguments;
+    for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
+      arguments.replace(at, 3, dir_.string());
+    }
+    const ToolRun run = Render(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("orvmark-render: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
+  const fs::path counts = dir_ / "scene6.counts";
+  const ToolRun run = Render("--scene 6 --kernel pair --counts " + counts.string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "8002243\n");
+  const std::string bytes = ReadFile(counts);
+  ASSERT_EQ(bytes.size(), 600u * 600u * 4u);
+  const std::vector<uint32_t>& expected = reference::SceneCounts(6, reference::RealParts::ProductRule);
+  int wrong = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&bytes[4 * i]);
+    const uint32_t n = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    if (n != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << n;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"scene6.counts"});
+}
+
+TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
+  const fs::path image = dir_ / "scene7.png";
+  const ToolRun run = Render("--scene 7 --kernel pair --png " + image.string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "65625133\n");
+
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, image.string().c_str())) << png.message;
+  EXPECT_EQ(png.width, 800u);
+  EXPECT_EQ(png.height, 600u);
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) << png.message;
+
+  BuildColourTable();
+  const std::vector<uint32_t>& counts = reference::SceneCounts(7, reference::RealParts::ProductRule);
+  int wrong = 0;
+  for (int r = 0; r < 600; ++r) {
+    for (int x = 0; x < 800; ++x) {
+      const uint8_t* p = &rgb[3 * (r * 800 + x)];
+      const uint32_t shown = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      const bool inImage = x >= 100 && x < 700;
+      const uint32_t expected = inImage ? ColourTable[counts[r * 600 + x - 100]] : 0;
+      if (shown != expected && ++wrong <= 5) {
+        ADD_FAILURE() << "row " << r << " pixel " << x << ": " << std::hex << shown;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace orv

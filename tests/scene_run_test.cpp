@@ -1,0 +1,161 @@
+// Scenes rendered as the benchmark renders them: 16 row workers with the
+// pair kernel, claiming rows from RowCounter, writing through FrameTarget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "core/row_worker.h"
+#include "core/scene_run.h"
+#include "core/scenes.h"
+#include "kernels/pair_kernel.h"
+#include "tests/reference.h"
+
+namespace orv {
+namespace {
+
+constexpr uint32_t Untouched = 0xA5A5A5A5;
+constexpr int32_t FramePitchLimit = 4096;  // widest pitch of the cases below
+
+// A frame with room for the widest pitch; FrameTarget is pointed into it.
+uint32_t Frame[FrameHeight * FramePitchLimit / 4];
+
+uint32_t SceneSum(int scene) {
+  uint32_t sum = 0;
+  for (uint32_t n : reference::SceneCounts(scene, reference::RealParts::ProductRule)) sum += n;
+  return sum;
+}
+
+// Points FrameTarget at Frame with the given pitch; a negative pitch stacks
+// the rows upwards from the frame's last row, as a bottom-up surface does.
+uint8_t* AimFrame(int32_t pitch) {
+  std::fill(std::begin(Frame), std::end(Frame), Untouched);
+  uint8_t* memory = reinterpret_cast<uint8_t*>(Frame);
+  uint8_t* base = pitch >= 0 ? memory : memory + (FrameHeight - 1) * static_cast<intptr_t>(-pitch);
+  FrameTarget = FrameTargetView{base, pitch};
+  return base;
+}
+
+TEST(SceneRun, FrameHoldsEveryPixelsColourAndNothingElse) {
+  struct Case {
+    int scene;
+    int32_t pitch;
+    const char* why;
+  };
+  // Scenes 6 and 7 are the cheapest; the pitch cases keep the run short under
+  // the thread sanitizer too.
+  const Case cases[] = {
+      {7, 3200, "the screen's own pitch"},
+      {6, 4096, "a pitch wider than the 800 pixels of a row"},
+      {7, -3200, "rows placed upwards by a negative pitch"},
+  };
+  BuildColourTable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const uint8_t* base = AimFrame(c.pitch);
+    SceneIndex = c.scene;
+    PassTotal.store(0);
+    RunScene(RowWorker<PairWorkerBinding>);
+
+    EXPECT_EQ(RowCounter.load(), 615);
+    EXPECT_EQ(PassTotal.load(), SceneSum(c.scene));
+    const std::vector<uint32_t>& counts =
+        reference::SceneCounts(c.scene, reference::RealParts::ProductRule);
+    int wrong = 0;
+    for (int r = 0; r < FrameHeight; ++r) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(base + r * static_cast<intptr_t>(c.pitch));
+      for (int x = 0; x < std::abs(c.pitch) / 4; ++x) {
+        const bool image = x >= MarginPixels && x < MarginPixels + ImageSize;
+        const uint32_t expected = image ? ColourTable[counts[r * ImageSize + x - MarginPixels]] : Untouched;
+        if (row[x] != expected && ++wrong <= 5) {
+          ADD_FAILURE() << "row " << r << " pixel " << x << ": " << std::hex << row[x] << ", expected "
+                        << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Counts how often each row is rendered, recognising the row by its cy.
+std::atomic<int> RowRenders[ImageSize];
+double RowImaginaryParts[ImageSize];
+
+struct CountingBinding {
+  using Constants = PairWorkerBinding::Constants;
+  static void Prepare(Constants& constants, double x0, double pixelStep) {
+    PairWorkerBinding::Prepare(constants, x0, pixelStep);
+  }
+  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
+    const double* found = std::find(std::begin(RowImaginaryParts), std::end(RowImaginaryParts), cy);
+    if (found != std::end(RowImaginaryParts)) RowRenders[found - RowImaginaryParts].fetch_add(1);
+    PairWorkerBinding::Row(constants, cy, rowBuffer);
+  }
+};
+
+TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
+  AimFrame(3200);
+  BuildColourTable();
+  for (int scene : {7, 2}) {
+    SCOPED_TRACE(scene);
+    for (int r = 0; r < ImageSize; ++r) {
+      RowImaginaryParts[r] = reference::RowImaginary(scene, r);
+      RowRenders[r].store(0);
+    }
+    SceneIndex = scene;
+    PassTotal.store(0);
+    RunScene(RowWorker<CountingBinding>);
+    for (int r = 0; r < ImageSize; ++r) EXPECT_EQ(RowRenders[r].load(), 1) << "row " << r;
+    EXPECT_EQ(RowCounter.load(), 615);
+    EXPECT_EQ(PassTotal.load(), SceneSum(scene));
+  }
+}
+
+// Holds every worker at the end of its row until all have got there, so that
+// they go on to add their sums to PassTotal at the same moment.
+std::barrier<>* RowEndGate = nullptr;
+
+struct GatedBinding {
+  using Constants = PairWorkerBinding::Constants;
+  static void Prepare(Constants& constants, double x0, double pixelStep) {
+    PairWorkerBinding::Prepare(constants, x0, pixelStep);
+  }
+  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
+    PairWorkerBinding::Row(constants, cy, rowBuffer);
+    RowEndGate->arrive_and_wait();
+  }
+};
+
+TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
+  // Scene 7, rows 0 and 1 lie wholly outside |c| = 2: 600 ones each, so each
+  // worker adds 600. With RowCounter past the last row, each worker renders
+  // its own row only and ends.
+  AimFrame(3200);
+  BuildColourTable();
+  std::barrier<> gate(2);
+  RowEndGate = &gate;
+  SceneIndex = 7;
+  for (int round = 0; round < 2000; ++round) {
+    PassTotal.store(0);
+    RowCounter.store(ImageSize);
+    std::thread first(RowWorker<GatedBinding>, 0);
+    std::thread second(RowWorker<GatedBinding>, 1);
+    first.join();
+    second.join();
+    ASSERT_EQ(PassTotal.load(), 1200u) << "round " << round;
+    ASSERT_EQ(RowCounter.load(), ImageSize + 2);
+  }
+  RowEndGate = nullptr;
+  // Both rows are 600 pixels of the colour of count 1.
+  for (int r = 0; r < 2; ++r) {
+    const uint32_t* row = Frame + r * FrameWidth;
+    for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(row[MarginPixels + c], 0xD0D078u) << r << " " << c;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,220 @@
+// orvmark-render: renders one scene the way the benchmark does (16 row
+// workers claiming rows, the chosen kernel, an 800 x 600 frame) into memory,
+// and writes what the screen would show and what the kernel counted.
+//
+//   orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]
+//
+//   --scene N        scene 0 ... 7
+//   --kernel NAME    pair (x87, orvmark-fpu)
+//   --png FILE       the 800 x 600 frame as an 8-bit RGB PNG, margins black
+//   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
+//
+// Prints the sum of the scene's counts. Bad arguments or a file that cannot
+// be written: one line on stderr, exit code 2. Files are written under a
+// temporary name beside their target and renamed into place only once both
+// are complete, so a failed run leaves nothing behind.
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "core/row_worker.h"
+#include "core/scene_run.h"
+#include "core/scenes.h"
+#include "kernels/pair_kernel.h"
+
+namespace orv {
+namespace {
+
+constexpr int UsageError = 2;
+
+uint32_t Frame[FrameHeight * FrameWidth];      // the screen, 0x00RRGGBB, margins stay black
+uint32_t Counts[ImageSize * ImageSize];        // the kernel's counts, row-major
+double RowImaginaryParts[ImageSize];           // cy of each row, to know a row by its cy
+
+// Wraps a kernel's binding and keeps a copy of every row's counts.
+template <class Kernel>
+struct RecordingBinding {
+  using Constants = typename Kernel::Constants;
+  static void Prepare(Constants& constants, double x0, double pixelStep) {
+    Kernel::Prepare(constants, x0, pixelStep);
+  }
+  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
+    Kernel::Row(constants, cy, rowBuffer);
+    const double* found =
+        std::lower_bound(std::begin(RowImaginaryParts), std::end(RowImaginaryParts), cy);
+    if (found != std::end(RowImaginaryParts) && *found == cy) {
+      std::memcpy(&Counts[(found - RowImaginaryParts) * ImageSize], rowBuffer,
+                  ImageSize * sizeof(uint32_t));
+    }
+  }
+};
+
+// The kernels this tool can render with, by their names on the command line.
+struct KernelChoice {
+  const char* name;
+  ThreadBody worker;
+};
+const KernelChoice Kernels[] = {
+    {"pair", RowWorker<RecordingBinding<PairWorkerBinding>>},
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "orvmark-render: %s\n", message.c_str());
+  return UsageError;
+}
+
+// A file being written under a temporary name beside its target.
+struct PendingFile {
+  std::string target;
+  std::string temporary;
+  std::FILE* stream = nullptr;
+};
+
+bool OpenPending(PendingFile& file, const std::string& target) {
+  file.target = target;
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 16 && !file.stream; ++attempt) {
+    file.temporary = target + ".tmp" + std::to_string(entropy() % 1000000u);
+    file.stream = std::fopen(file.temporary.c_str(), "wbx");  // never an existing file
+    if (!file.stream && errno != EEXIST) break;
+  }
+  return file.stream != nullptr;
+}
+
+void Discard(PendingFile& file) {
+  if (file.stream) std::fclose(file.stream);
+  file.stream = nullptr;
+  if (!file.temporary.empty()) std::remove(file.temporary.c_str());
+  file.temporary.clear();
+}
+
+bool WritePng(std::FILE* stream) {
+  static uint8_t rgb[FrameHeight * FrameWidth * 3];
+  for (int i = 0; i < FrameHeight * FrameWidth; ++i) {
+    rgb[3 * i + 0] = static_cast<uint8_t>(Frame[i] >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(Frame[i] >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(Frame[i]);
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = FrameWidth;
+  image.height = FrameHeight;
+  image.format = PNG_FORMAT_RGB;
+  const bool written = png_image_write_to_stdio(&image, stream, 0, rgb, FrameWidth * 3, nullptr) != 0;
+  png_image_free(&image);
+  return written;
+}
+
+bool WriteCounts(std::FILE* stream) {
+  static uint8_t bytes[ImageSize * ImageSize * 4];
+  for (int i = 0; i < ImageSize * ImageSize; ++i) {
+    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(Counts[i] >> (8 * b));
+  }
+  return std::fwrite(bytes, 1, sizeof bytes, stream) == sizeof bytes;
+}
+
+bool ParseScene(const char* text, int& scene) {
+  if (text[0] < '0' || text[0] > '9' || text[1] != '\0') return false;
+  scene = text[0] - '0';
+  return scene < SceneCount;
+}
+
+int Main(int argc, char** argv) {
+  int scene = -1;
+  const KernelChoice* kernel = nullptr;
+  const char* pngPath = nullptr;
+  const char* countsPath = nullptr;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option != "--scene" && option != "--kernel" && option != "--png" && option != "--counts") {
+      return Fail("unknown option '" + option + "'");
+    }
+    if (i + 1 == argc) return Fail(option + " needs a value");
+    const char* value = argv[++i];
+    if (option == "--scene") {
+      if (!ParseScene(value, scene)) return Fail("scene must be 0 to 7, not '" + std::string(value) + "'");
+    } else if (option == "--kernel") {
+      kernel = nullptr;
+      for (const KernelChoice& choice : Kernels) {
+        if (std::strcmp(choice.name, value) == 0) kernel = &choice;
+      }
+      if (!kernel) return Fail("unknown kernel '" + std::string(value) + "'");
+    } else if (option == "--png") {
+      pngPath = value;
+    } else {
+      countsPath = value;
+    }
+  }
+  if (scene < 0 || !kernel) {
+    return Fail("usage: orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]");
+  }
+
+  // Both files are opened before any work, so a bad path costs no render.
+  PendingFile png;
+  PendingFile counts;
+  if (pngPath && !OpenPending(png, pngPath)) {
+    return Fail("cannot write " + std::string(pngPath) + ": " + std::strerror(errno));
+  }
+  if (countsPath && !OpenPending(counts, countsPath)) {
+    const int error = errno;
+    Discard(png);
+    return Fail("cannot write " + std::string(countsPath) + ": " + std::strerror(error));
+  }
+
+  // The scene, rendered as the benchmark renders it.
+  const Scene& view = SceneTable[scene];
+  const double step = PixelStep(view);
+  for (int r = 0; r < ImageSize; ++r) RowImaginaryParts[r] = PixelCoordinate(step, r, view.y0);
+  BuildColourTable();
+  FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
+  SceneIndex = scene;
+  PassTotal.store(0);
+  RunScene(kernel->worker);
+
+  bool ok = true;
+  std::string failed;
+  if (png.stream) {
+    const bool written = WritePng(png.stream);
+    ok = std::fclose(png.stream) == 0 && written;
+    png.stream = nullptr;
+    if (!ok) failed = png.target;
+  }
+  if (ok && counts.stream) {
+    const bool written = WriteCounts(counts.stream);
+    ok = std::fclose(counts.stream) == 0 && written;
+    counts.stream = nullptr;
+    if (!ok) failed = counts.target;
+  }
+  for (PendingFile* file : {&png, &counts}) {
+    if (ok && !file->temporary.empty()) {
+      ok = std::rename(file->temporary.c_str(), file->target.c_str()) == 0;
+      if (ok) {
+        file->temporary.clear();
+      } else {
+        failed = file->target;
+      }
+    }
+  }
+  if (!ok) {
+    Discard(png);
+    Discard(counts);
+    return Fail("cannot write " + failed);
+  }
+
+  std::printf("%u\n", PassTotal.load());
+  return 0;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) { return orv::Main(argc, argv); }

@@ -10,7 +10,7 @@
 # everywhere else (SCREEN_CHECK judges them); then a message box with the
 # caption appears, is dismissed with Return, and the program exits 0 without
 # printing anything. The program is held to one processor so that the run
-# lasts long enough to be photographed: sixteen workers share it.
+# lasts long enough to be photographed: its sixteen workers share it.
 # refuse: only a message box with the caption appears, no window and no
 # change of the screen; dismissed, the program exits 0 without output.
 set -u
@@ -45,11 +45,14 @@ wait_for_window() {  # name, seconds
   return 1
 }
 
+# The first processor this test may use, for the program to be held to.
+cpu=$(taskset -pc $$ | awk '{print $NF}' | cut -d, -f1 | cut -d- -f1)
+
 size_before=$(screen_size)
 echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for its x11 video driver by name"
 
 if [ "$mode" = run ]; then
-  taskset -c 0 "$program" >"$work/out" 2>"$work/err" &
+  taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
   wait_for_window "ORV Benchmark" 20 || fail "no window \"ORV Benchmark\""
   geometry=$(window_geometry "ORV Benchmark")
@@ -72,7 +75,7 @@ if [ "$mode" = run ]; then
   [ "$shots" -gt 0 ] || fail "the run ended before a screenshot"
   "$checker" "$rule" "$work"/shot*.ppm || fail "the screen did not show the scenes in the centred frame"
 else
-  taskset -c 0 "$program" >"$work/out" 2>"$work/err" &
+  taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
 fi
 

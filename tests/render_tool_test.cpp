@@ -120,6 +120,25 @@ TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"scene6.counts"});
 }
 
+TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
+  // Scene 2 sums to 46,590,837 with the six-lane kernel, against 46,590,910
+  // by the pair kernel's product rule.
+  const fs::path counts = dir_ / "scene2.counts";
+  const ToolRun run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "46590837\n");
+  const std::string bytes = ReadFile(counts);
+  ASSERT_EQ(bytes.size(), 600u * 600u * 4u);
+  const std::vector<uint32_t>& expected = reference::SceneCounts(2, reference::RealParts::FirstSixByAdditions);
+  int wrong = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&bytes[4 * i]);
+    const uint32_t n = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    if (n != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << n;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   const fs::path image = dir_ / "scene7.png";
   const ToolRun run = Render("--scene 7 --kernel pair --png " + image.string());

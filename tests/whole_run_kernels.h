@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "kernels/pair_kernel.h"
+#include "kernels/six_lane_kernel.h"
 #include "tests/reference.h"
 
 namespace orv {
+
+struct SixLaneRun {
+  using Binding = SixLaneWorkerBinding;
+  static constexpr reference::RealParts Rule = reference::RealParts::FirstSixByAdditions;
+  static constexpr uint32_t GrandTotal = 1248654920u;
+};
 
 struct PairRun {
   using Binding = PairWorkerBinding;
@@ -16,6 +23,6 @@ struct PairRun {
   static constexpr uint32_t GrandTotal = 1248655030u;
 };
 
-using WholeRunKernels = ::testing::Types<PairRun>;
+using WholeRunKernels = ::testing::Types<SixLaneRun, PairRun>;
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 //   orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]
 //
 //   --scene N        scene 0 ... 7
-//   --kernel NAME    pair (x87, orvmark-fpu)
+//   --kernel NAME    pair (x87, orvmark-fpu) or six-lane (SSE2, orvmark-sse2)
 //   --png FILE       the 800 x 600 frame as an 8-bit RGB PNG, margins black
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
@@ -28,6 +28,7 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "kernels/six_lane_kernel.h"
 
 namespace orv {
 namespace {
@@ -63,6 +64,7 @@ struct KernelChoice {
 };
 const KernelChoice Kernels[] = {
     {"pair", RowWorker<RecordingBinding<PairWorkerBinding>>},
+    {"six-lane", RowWorker<RecordingBinding<SixLaneWorkerBinding>>},
 };
 
 int Fail(const std::string& message) {

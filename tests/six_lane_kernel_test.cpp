@@ -1,0 +1,192 @@
+// The six-lane kernel against the independent reference and against the
+// figures its behaviour is defined by: the scene sums, the pixels of columns
+// 4 and 5 whose real parts come from additions, and the rows that drive its
+// loop turn, finishing step, end of row and tails through their corners.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/scenes.h"
+#include "kernels/six_lane_kernel.h"
+#include "tests/reference.h"
+
+namespace orv {
+namespace {
+
+using reference::RealParts;
+
+constexpr uint32_t Guard = 0xA5A5A5A5u;
+constexpr int GuardWords = 8;
+
+// A row buffer with guard words on both sides, to catch a write outside it.
+struct GuardedRow {
+  std::array<uint32_t, GuardWords + ImageSize + GuardWords> words;
+  uint32_t* entries() { return words.data() + GuardWords; }
+  uint32_t operator[](int column) const { return words[GuardWords + column]; }
+  bool guardsIntact() const {
+    for (int i = 0; i < GuardWords; ++i) {
+      if (words[i] != Guard || words[GuardWords + ImageSize + i] != Guard) return false;
+    }
+    return true;
+  }
+};
+
+// Runs the kernel on one row, the buffer filled with `fill` as the worker
+// fills it (2400) unless a test asks otherwise.
+GuardedRow RunRow(double x0, double step, double cy, uint32_t fill = IterationLimit) {
+  SixLaneConstants constants;
+  PrepareSixLaneConstants(constants, x0, step);
+  GuardedRow row;
+  row.words.fill(Guard);
+  for (int c = 0; c < ImageSize; ++c) row.entries()[c] = fill;
+  SixLaneKernel(constants, cy, row.entries());
+  return row;
+}
+
+GuardedRow RunSceneRow(int scene, int r) {
+  const Scene& s = SceneTable[scene];
+  const double step = PixelStep(s);
+  return RunRow(s.x0, step, PixelCoordinate(step, r, s.y0));
+}
+
+TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDefinedOnes) {
+  // Scene sums with columns 0..5 by additions; scenes 1 and 2 differ from
+  // the product rule's 131,066,328 and 46,590,910.
+  const uint32_t sums[SceneCount] = {144531206, 131066316, 46590837, 84948708,
+                                     471153019, 47006478,  8002243,  65625133};
+  uint32_t pass = 0;
+  for (int scene = 0; scene < SceneCount; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    const std::vector<uint32_t>& expected = reference::SceneCounts(scene, RealParts::FirstSixByAdditions);
+    uint32_t sum = 0;
+    int mismatches = 0;
+    for (int r = 0; r < ImageSize; ++r) {
+      const GuardedRow row = RunSceneRow(scene, r);
+      ASSERT_TRUE(row.guardsIntact()) << "row " << r;
+      for (int c = 0; c < ImageSize; ++c) {
+        sum += row[c];
+        if (row[c] != expected[r * ImageSize + c] && ++mismatches <= 10) {
+          ADD_FAILURE() << "row " << r << " column " << c << ": " << row[c] << ", reference "
+                        << expected[r * ImageSize + c];
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sum, sums[scene]);
+    pass += sum;
+  }
+  EXPECT_EQ(pass, 998923940u);
+}
+
+TEST(SixLaneKernel, ColumnsFourAndFiveTakeTheirRealPartsFromAdditions) {
+  struct Case {
+    int scene, row, column;
+    uint32_t count;         // with the real part formed by additions
+    uint32_t productCount;  // with PixelStep * column + x0
+  };
+  const Case cases[] = {
+      {1, 199, 4, 785, 798}, {1, 201, 5, 543, 542}, {1, 203, 4, 554, 553}, {1, 208, 5, 592, 593},
+      {2, 49, 4, 691, 685},  {2, 216, 5, 592, 588}, {2, 264, 4, 466, 465}, {2, 282, 5, 397, 423},
+      {2, 301, 4, 688, 745}, {2, 305, 5, 344, 345},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("scene " + std::to_string(k.scene) + " row " + std::to_string(k.row) + " column " +
+                 std::to_string(k.column));
+    EXPECT_EQ(RunSceneRow(k.scene, k.row)[k.column], k.count);
+    const double cy = reference::RowImaginary(k.scene, k.row);
+    EXPECT_EQ(reference::EscapeCount(reference::ColumnReal(k.scene, k.column, RealParts::ProductRule), cy),
+              k.productCount);
+    EXPECT_EQ(
+        reference::EscapeCount(reference::ColumnReal(k.scene, k.column, RealParts::FirstSixByAdditions), cy),
+        k.count);
+  }
+}
+
+TEST(SixLaneKernel, PixelsThatDriveTheFinishingStepAndTheLimit) {
+  struct Case {
+    const char* what;
+    int scene, row, column;
+    uint32_t count;
+  };
+  const Case cases[] = {
+      // |z|^2 first above 4.0 at iteration 2399: found in the 1200th turn, 2400, looked back to 2399.
+      {"escape at 2399", 4, 44, 189, 2399},
+      {"escape at 2399", 4, 168, 224, 2399},
+      {"escape at 2399", 4, 586, 583, 2399},
+      // At iteration 2400: the half is -1 when it is found, the count 2400.
+      {"escape at 2400", 4, 108, 245, 2400},
+      {"escape at 2400", 4, 287, 343, 2400},
+      {"escape at 2400", 4, 487, 328, 2400},
+      // At iteration 2401: the pixel runs out first and keeps 2400.
+      {"escape at 2401", 0, 226, 438, 2400},
+      // Borrow: lane A0 (column 335) goes below zero and escapes at 2400 while
+      // lane A1 is in the middle of column 343, whose half must count its own turns.
+      {"borrow, lane 0", 1, 383, 335, 2400},
+      {"borrow, lane 1", 1, 383, 343, 745},
+      // One turn: A0 (column 384) runs out, A1 (column 498) escapes; both take
+      // new columns in that turn, 502 and 503.
+      {"run-out lane", 0, 146, 384, 2400},
+      {"escaping lane", 0, 146, 498, 36},
+      {"lane 0's new column", 0, 146, 502, 36},
+      {"lane 1's new column", 0, 146, 503, 36},
+      // Count 2 is written as found, with no look-back.
+      {"count 2", 7, 34, 282, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.what) + ": scene " + std::to_string(k.scene) + " row " +
+                 std::to_string(k.row) + " column " + std::to_string(k.column));
+    EXPECT_EQ(RunSceneRow(k.scene, k.row)[k.column], k.count);
+  }
+}
+
+TEST(SixLaneKernel, SceneSevenRowZeroIsAllOnes) {
+  // |c|^2 > 4 everywhere: each pixel is found at its first test and looked
+  // back from 2 to 1. All six lanes finish every turn, the main loop ends in
+  // its 100th turn with A, and columns 596..599 of B and C finish in the tail.
+  const GuardedRow row = RunSceneRow(7, 0);
+  EXPECT_TRUE(row.guardsIntact());
+  for (int c = 0; c < ImageSize; ++c) EXPECT_EQ(row[c], 1u) << "column " << c;
+}
+
+TEST(SixLaneKernel, RowWhollyInsideIsLeftAsFilled) {
+  // x0 = -0.5, PixelStep 1e-9, cy = 0: every pixel stays inside; all six lanes
+  // run out together every 1200th turn, and the four lanes of B and C make
+  // one tail iteration each. Nothing is written: a marker fill survives.
+  const GuardedRow filled = RunRow(-0.5, 1e-9, 0.0);
+  EXPECT_TRUE(filled.guardsIntact());
+  for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(filled[c], IterationLimit) << "column " << c;
+
+  constexpr uint32_t Marker = 0x5EEDu;
+  const GuardedRow marked = RunRow(-0.5, 1e-9, 0.0, Marker);
+  EXPECT_TRUE(marked.guardsIntact());
+  for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(marked[c], Marker) << "column " << c;
+}
+
+TEST(SixLaneKernel, WorkerConstantsArePairsOnSixteenByteBoundaries) {
+  SixLaneConstants constants;
+  PrepareSixLaneConstants(constants, -0.75, 0.25);
+  struct Pair {
+    const char* what;
+    const double* pair;
+    double low, high;
+  };
+  const Pair pairs[] = {
+      {"bailout", constants.bailout, 4.0, 4.0},
+      {"doubling", constants.doubling, 2.0, 2.0},
+      {"lane offsets", constants.laneOffsets, 0.0, 0.25},
+      {"pair stride", constants.pairStride, 0.5, 0.5},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.pair) % 16, 0u);
+    EXPECT_EQ(p.pair[0], p.low);
+    EXPECT_EQ(p.pair[1], p.high);
+  }
+  EXPECT_EQ(constants.allOnes, 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,50 @@
+// A scene rendered by sixteen workers of orvmark-sse2, RowWorker bound to the
+// six-lane kernel, into a frame held in memory: the pass total, the rows
+// handed out and every pixel's colour. Short enough for the sanitizer builds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/row_worker.h"
+#include "core/scene_run.h"
+#include "core/scenes.h"
+#include "kernels/six_lane_kernel.h"
+#include "tests/reference.h"
+
+namespace orv {
+namespace {
+
+void SixLaneWorker(int32_t worker) { RowWorker<SixLaneWorkerBinding>(worker); }
+
+TEST(SixLaneWorker, RendersSceneSixIntoTheFrame) {
+  constexpr int scene = 6;
+  constexpr int pitchPixels = FrameWidth + 24;  // rows placed by the pitch, not by 800 pixels
+  constexpr uint32_t Untouched = 0xFF123456u;
+  std::vector<uint32_t> frame(static_cast<size_t>(pitchPixels) * FrameHeight, Untouched);
+
+  BuildColourTable();
+  FrameTarget = {reinterpret_cast<uint8_t*>(frame.data()), pitchPixels * 4};
+  SceneIndex = scene;
+  PassTotal.store(0);
+  RunScene(SixLaneWorker);
+
+  EXPECT_EQ(PassTotal.load(), 8002243u);
+  EXPECT_EQ(RowCounter.load(), 615);
+  const std::vector<uint32_t>& counts = reference::SceneCounts(scene, reference::RealParts::FirstSixByAdditions);
+  int wrong = 0;
+  for (int r = 0; r < FrameHeight; ++r) {
+    for (int x = 0; x < pitchPixels; ++x) {
+      const int c = x - MarginPixels;
+      const bool image = c >= 0 && c < ImageSize;
+      const uint32_t want = image ? ColourTable[counts[r * ImageSize + c]] : Untouched;
+      if (frame[static_cast<size_t>(r) * pitchPixels + x] != want && ++wrong <= 10) {
+        ADD_FAILURE() << "frame pixel (" << x << ", " << r << ")";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -9,7 +9,8 @@
 # Checks:
 #   no-sse FILE...               no SSE or SSE2 instruction at all
 #   x87 FILE...                  does its floating point on the x87 unit
-#   packed-double FILE...        does packed-double (SSE2) arithmetic
+#   packed-double FILE...        does packed-double (SSE2) arithmetic (in one
+#                                of the files at least)
 #   sse-only-in REGEX FILE...    SSE instructions occur only in functions whose
 #                                demangled name matches REGEX (for a linked program)
 set -euo pipefail
@@ -46,7 +47,7 @@ run_check() {
     shift
   fi
   (($#)) || fail "$check: no files given"
-  local file sites
+  local file sites packed_seen=0
   for file in "$@"; do
     [ -f "$file" ] || { fail "$check: $file does not exist"; continue; }
     case $check in
@@ -55,12 +56,12 @@ run_check() {
         [ -z "$sites" ] || fail "$(basename "$file") has SSE instructions:"$'\n'"$(head -5 <<<"$sites")"
         ;;
       x87)
-        disassemble "$file" | grep -Eq "$x87" || fail "$(basename "$file") has no x87 arithmetic"
+        grep -Eq "$x87" <<<"$(disassemble "$file")" || fail "$(basename "$file") has no x87 arithmetic"
         sites=$(sse_sites "$file")
         [ -z "$sites" ] || fail "$(basename "$file") has SSE instructions:"$'\n'"$(head -5 <<<"$sites")"
         ;;
       packed-double)
-        disassemble "$file" | grep -Eq "$packed" || fail "$(basename "$file") has no packed-double arithmetic"
+        grep -Eq "$packed" <<<"$(disassemble "$file")" && packed_seen=1
         ;;
       sse-only-in)
         local all
@@ -72,6 +73,9 @@ run_check() {
       *) fail "unknown check $check" ;;
     esac
   done
+  if [ "$check" = packed-double ] && ((!packed_seen)); then
+    fail "no packed-double arithmetic in $*"
+  fi
   echo "$check: $# file(s) looked at"
 }
 

@@ -1,0 +1,42 @@
+// The benchmark run shared by both programs: the processor test, the timed
+// schedule of passes, scenes and workers, and the score. The programs' entries
+// in apps/ call these steps in one straight line; each binds its own kernel by
+// instantiating RowWorker with it, so nothing chooses a kernel at run time.
+#pragma once
+
+#include <cstdint>
+
+#include "core/scene_run.h"
+
+namespace orv {
+
+inline constexpr int PassCount = 10;
+inline constexpr int UnitShift = 3;  // pass totals and milliseconds both enter in eighths
+
+// Sum over the passes of each pass's total shifted right by 3; the run's
+// result together with the elapsed time. Main thread only.
+extern uint32_t GrandTotal;
+
+// The standard feature word of the processor (CPUID function 1, EDX). Defined
+// in its own file, so that a test build can link one that reports otherwise.
+uint32_t ProcessorFeatureWord();
+
+// True when the processor reports SSE2 (bit 26 of the feature word).
+bool HasSse2();
+
+// The elapsed time from start to end tick in units of 8 ms: the difference
+// taken modulo 2^32, the remainder of the division by 8 dropped.
+uint32_t ElapsedUnits(uint32_t startTick, uint32_t endTick);
+
+// Iterations per millisecond: GrandTotal over the elapsed units, both read as
+// signed, rounded to the nearest integer with halfway cases to even. A run
+// shorter than one unit is counted as one unit.
+int32_t ComputeScore(uint32_t grandTotal, uint32_t elapsedUnits);
+
+// The timed schedule: takes the start tick, renders PassCount passes of the
+// scenes 7 down to 0, each with WorkerCount fresh workers running the given
+// body, adds each pass's total shifted by 3 to GrandTotal, takes the end tick
+// and returns the elapsed time in units of 8 ms.
+uint32_t TimedSchedule(ThreadBody worker);
+
+}  // namespace orv

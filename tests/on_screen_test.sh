@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs a program on the virtual X screen that xvfb-run gives it, watches its
+# windows and its screen, and dismisses its message box.
+#
+#   on_screen_test.sh run PROGRAM CAPTION product|additions SCREEN_CHECK
+#   on_screen_test.sh refuse PROGRAM CAPTION
+#
+# run: the window "ORV Benchmark" covers the screen from (0,0); screenshots
+# taken while it renders show scene images in the centred frame and black
+# everywhere else (SCREEN_CHECK judges them); then a message box with the
+# caption appears, is dismissed with Return, and the program exits 0 without
+# printing anything. The program is held to one processor so that the run
+# lasts long enough to be photographed: its sixteen workers share it.
+# refuse: only a message box with the caption appears, no window and no
+# change of the screen; dismissed, the program exits 0 without output.
+set -u
+mode=$1 program=$2 caption=$3 rule=${4:-} checker=${5:-}
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+screen_size() { xdpyinfo | awk '/dimensions:/ {print $2; exit}'; }
+# The id of the top-level window whose name is exactly $1.
+window_named() { xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) {print $1; exit}'; }
+# Its size and place: WxH+X+Y relative, then +X+Y absolute.
+window_geometry() {
+  xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) {print $(NF-1), $NF; exit}'
+}
+wait_for_window() {  # name, seconds
+  local tries=$(($2 * 20))
+  while [ "$tries" -gt 0 ]; do
+    [ -n "$(window_named "$1")" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# The first processor this test may use, for the program to be held to.
+cpu=$(taskset -pc $$ | awk '{print $NF}' | cut -d, -f1 | cut -d- -f1)
+
+size_before=$(screen_size)
+echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for its x11 video driver by name"
+
+if [ "$mode" = run ]; then
+  taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wait_for_window "ORV Benchmark" 20 || fail "no window \"ORV Benchmark\""
+  geometry=$(window_geometry "ORV Benchmark")
+  echo "video driver x11: window \"ORV Benchmark\" $geometry"
+  [ "$geometry" = "${size_before}+0+0 +0+0" ] || fail "the window does not cover the $size_before screen from (0,0)"
+
+  # Screenshots while it renders; a shot after which the box is there may
+  # show the box, and is dropped.
+  shots=0
+  while kill -0 "$pid" 2>/dev/null && [ "$shots" -lt 40 ]; do
+    import -window root -depth 8 "$work/shot$shots.ppm"
+    if [ -n "$(window_named "$caption")" ]; then
+      rm -f "$work/shot$shots.ppm"
+      break
+    fi
+    shots=$((shots + 1))
+    sleep 0.3
+  done
+  echo "$shots screenshots during the run"
+  [ "$shots" -gt 0 ] || fail "the run ended before a screenshot"
+  "$checker" "$rule" "$work"/shot*.ppm || fail "the screen did not show the scenes in the centred frame"
+else
+  taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
+  pid=$!
+fi
+
+wait_for_window "$caption" 120 || fail "no message box with the caption \"$caption\""
+box=$(window_named "$caption")
+echo "message box \"$caption\" $(window_geometry "$caption")"
+if [ "$mode" = refuse ]; then
+  [ -z "$(window_named "ORV Benchmark")" ] || fail "the refusal opened the benchmark window"
+  [ "$(screen_size)" = "$size_before" ] || fail "the screen changed to $(screen_size)"
+fi
+xdotool windowfocus "$box"
+xdotool key Return
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its message box was dismissed"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+[ ! -s "$work/out" ] || fail "printed on standard output: $(cat "$work/out")"
+[ "$(screen_size)" = "$size_before" ] || fail "the screen is $(screen_size) after the run"
+if [ -s "$work/err" ]; then
+  echo "standard error:"
+  cat "$work/err"
+fi
+echo "PASS: exit code 0"

@@ -39,7 +39,7 @@ start=$(date +%s)
 wine "$program" >program.out 2>program.err &
 program_pid=$!
 
-wine "$probe" wait 900 report.txt >probe-wait.out 2>probe-wait.err &
+wine "$probe" wait 240 report.txt >probe-wait.out 2>probe-wait.err &
 probe_pid=$!
 # A program that ends without a box fails at once rather than at the time-out.
 while kill -0 "$probe_pid" 2>/dev/null; do

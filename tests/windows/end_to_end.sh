@@ -74,7 +74,7 @@ case $expect in
   result)
     [[ $text =~ ^Speed\ \[Million\ Iterations\ /\ Second\]\ :\ [0-9]+\.[0-9]{3}\ \ $ ]] ||
       fail "result text \"$text\""
-    [ "$window" = present ] || fail "the minimised window is gone while the result is shown"
+    [ "$window" = minimised ] || fail "the window is $window while the result is shown, not minimised"
     convert shot.png -depth 8 rgb:shot.rgb
     wine "$check" shot.rgb "$rule" "$left" "$top" "$right" "$bottom" >check.out 2>check.err ||
       fail "screen: $(cat check.out check.err)"

@@ -7,8 +7,8 @@
 //   message_box_probe press                 presses OK on the box
 //
 // The report has one item a line: "caption=", "text=" (the box's message,
-// blanks kept), "window=" (present or absent: whether a window of the
-// benchmark's class exists while the box is shown) and "box=" (the box's
+// blanks kept), "window=" (the benchmark's window while the box is shown:
+// absent, minimised or shown) and "box=" (the box's
 // screen rectangle: left top right bottom). Exit code 0 on success, 1 when no
 // box appears in time, 2 on bad arguments.
 #include <windows.h>
@@ -53,7 +53,10 @@ int Wait(int seconds, const char* reportPath) {
   GetWindowTextA(box, shownCaption, sizeof shownCaption);
   RECT rect = {};
   GetWindowRect(box, &rect);
-  const bool benchmarkWindow = FindWindowA("ZELKWIN32", nullptr) != nullptr;
+  HWND benchmarkWindow = FindWindowA("ZELKWIN32", nullptr);
+  const char* windowState = benchmarkWindow == nullptr ? "absent"
+                            : IsIconic(benchmarkWindow) ? "minimised"
+                                                        : "shown";
 
   FILE* report = std::fopen(reportPath, "wb");
   if (!report) {
@@ -61,7 +64,7 @@ int Wait(int seconds, const char* reportPath) {
     return 2;
   }
   std::fprintf(report, "caption=%s\ntext=%s\nwindow=%s\nbox=%ld %ld %ld %ld\n", shownCaption,
-               search.text, benchmarkWindow ? "present" : "absent", rect.left, rect.top,
+               search.text, windowState, rect.left, rect.top,
                rect.right, rect.bottom);
   std::fclose(report);
   return 0;

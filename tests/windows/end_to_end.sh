@@ -6,6 +6,8 @@
 #   end_to_end.sh WORKDIR PROGRAM CAPTION result product|additions PROBE CHECK
 #   end_to_end.sh WORKDIR PROGRAM CAPTION refusal - PROBE CHECK
 #
+# The result run expects the result box over a screen that holds scene 0 in
+# columns 100..699 with black margins, and the benchmark's window minimised.
 # The refusal run expects the refusal box, no window of the benchmark's class
 # and a screen on which nothing but the box has been drawn.
 #

@@ -244,7 +244,7 @@ uint16_t TagWord() {
 
 TEST(PairKernel, GivesBackTheCallersX87State) {
   // 0x037F: 64-bit precision, as Linux starts threads; 0x027F: 53-bit, as
-  // Windows does; 0x0E7F: 24-bit precision, rounding toward zero.
+  // Windows does; 0x0C7F: 24-bit precision, rounding toward zero.
   const uint16_t callerWords[] = {0x037F, 0x027F, 0x0C7F};
   const uint16_t saved = ControlWord();
   uint32_t buffer[ImageSize];

@@ -79,8 +79,16 @@ else
   pid=$!
 fi
 
-wait_for_window "$caption" 120 || fail "no message box with the caption \"$caption\""
+# Generous: orvmark-fpu held to one processor runs about a minute here, and a
+# loaded two-core machine shares that processor with other tests.
+wait_for_window "$caption" 900 || fail "no message box with the caption \"$caption\""
 box=$(window_named "$caption")
+# The box is listed once it has its name, which can be before it is mapped;
+# focus set on a window not yet viewable fails and the key would be lost.
+for _ in $(seq 100); do
+  xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  sleep 0.05
+done
 echo "message box \"$caption\" $(window_geometry "$caption")"
 if [ "$mode" = refuse ]; then
   [ -z "$(window_named "ORV Benchmark")" ] || fail "the refusal opened the benchmark window"

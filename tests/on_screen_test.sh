@@ -81,7 +81,7 @@ fi
 
 # Generous: orvmark-fpu held to one processor runs about a minute here, and a
 # loaded two-core machine shares that processor with other tests.
-wait_for_window "$caption" 900 || fail "no message box with the caption \"$caption\""
+wait_for_window "$caption" 600 || fail "no message box with the caption \"$caption\""
 box=$(window_named "$caption")
 # The box is listed once it has its name, which can be before it is mapped;
 # focus set on a window not yet viewable fails and the key would be lost.

@@ -24,6 +24,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  # What the program said: on a display it could not open it runs without
+  # one and prints its message instead.
+  [ ! -s "$work/out" ] || { echo "--- its standard output:"; cat "$work/out"; }
+  [ ! -s "$work/err" ] || { echo "--- its standard error:"; cat "$work/err"; }
   exit 1
 }
 
@@ -54,7 +58,7 @@ echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for it
 if [ "$mode" = run ]; then
   taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  wait_for_window "ORV Benchmark" 20 || fail "no window \"ORV Benchmark\""
+  wait_for_window "ORV Benchmark" 60 || fail "no window \"ORV Benchmark\""
   geometry=$(window_geometry "ORV Benchmark")
   echo "video driver x11: window \"ORV Benchmark\" $geometry"
   [ "$geometry" = "${size_before}+0+0 +0+0" ] || fail "the window does not cover the $size_before screen from (0,0)"

@@ -24,6 +24,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  # What the program said: on a display it could not open it runs without
+  # one and prints its message instead.
+  [ ! -s "$work/out" ] || { echo "--- its standard output:"; cat "$work/out"; }
+  [ ! -s "$work/err" ] || { echo "--- its standard error:"; cat "$work/err"; }
   exit 1
 }
 
@@ -54,7 +58,7 @@ echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for it
 if [ "$mode" = run ]; then
   taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  wait_for_window "ORV Benchmark" 20 || fail "no window \"ORV Benchmark\""
+  wait_for_window "ORV Benchmark" 60 || fail "no window \"ORV Benchmark\""
   geometry=$(window_geometry "ORV Benchmark")
   echo "video driver x11: window \"ORV Benchmark\" $geometry"
   [ "$geometry" = "${size_before}+0+0 +0+0" ] || fail "the window does not cover the $size_before screen from (0,0)"
@@ -79,8 +83,16 @@ else
   pid=$!
 fi
 
-wait_for_window "$caption" 120 || fail "no message box with the caption \"$caption\""
+# Generous: orvmark-fpu held to one processor runs about a minute here, and a
+# loaded two-core machine shares that processor with other tests.
+wait_for_window "$caption" 600 || fail "no message box with the caption \"$caption\""
 box=$(window_named "$caption")
+# The box is listed once it has its name, which can be before it is mapped;
+# focus set on a window not yet viewable fails and the key would be lost.
+for _ in $(seq 100); do
+  xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  sleep 0.05
+done
 echo "message box \"$caption\" $(window_geometry "$caption")"
 if [ "$mode" = refuse ]; then
   [ -z "$(window_named "ORV Benchmark")" ] || fail "the refusal opened the benchmark window"

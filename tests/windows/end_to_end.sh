@@ -57,6 +57,9 @@ while kill -0 "$probe_pid" 2>/dev/null; do
   sleep 0.2
 done
 wait "$probe_pid" || fail "no message box appeared: $(cat probe-wait.err)"
+# Wine puts the frame on the screen at the unlock; on a loaded machine a shot
+# taken the moment the box was shown has caught it with its last rows missing.
+sleep 1
 import -window root shot.png
 wine "$probe" press >probe-press.out 2>probe-press.err || fail "could not press OK"
 

@@ -23,6 +23,13 @@ constexpr const char* DialogClass = "#32770";  // the class of every message box
 
 HWND FindBox() { return FindWindowA(DialogClass, nullptr); }
 
+// The dialog window exists before its caption and text are set; it is shown
+// only after that, so a box is read once it is visible.
+HWND FindShownBox() {
+  HWND box = FindBox();
+  return box != nullptr && IsWindowVisible(box) ? box : nullptr;
+}
+
 struct StaticSearch {
   char text[512];
 };
@@ -41,7 +48,7 @@ BOOL CALLBACK FindStaticText(HWND child, LPARAM raw) {
 int Wait(int seconds, const char* reportPath) {
   HWND box = nullptr;
   for (DWORD start = GetTickCount(); !box; Sleep(50)) {
-    box = FindBox();
+    box = FindShownBox();
     if (!box && GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) {
       std::fprintf(stderr, "no message box within %d s\n", seconds);
       return 1;

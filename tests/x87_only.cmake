@@ -9,8 +9,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
 endif()
 
-# The body of PairKernel (its mangled name) up to the next symbol.
-string(REGEX MATCH "<_*ZN3orv10PairKernelE[^>]*>:\n([^<]|<[^>]*\\+)*" body "${listing}")
+# The body of PairKernel (its mangled name): from its label to the blank line
+# that ends it (calls inside it, as a sanitizer adds, name other symbols).
+string(REGEX MATCH "<_*ZN3orv10PairKernelE[^>\n]*>:\n([^\n]+\n)+" body "${listing}")
 if(body STREQUAL "")
   message(FATAL_ERROR "PairKernel not found in ${LIBRARY}")
 endif()

@@ -31,6 +31,13 @@ fail() {
   exit 1
 }
 
+# Whether the program still runs: a program that has ended stays a zombie
+# until it is waited for, and kill -0 would still find it.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$pid" 2>/dev/null) || return 1
+  [[ $state != Z* ]]
+}
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2; exit}'; }
 # The id of the top-level window whose name is exactly $1.
 window_named() { xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) {print $1; exit}'; }
@@ -42,7 +49,7 @@ wait_for_window() {  # name, seconds
   local tries=$(($2 * 20))
   while [ "$tries" -gt 0 ]; do
     [ -n "$(window_named "$1")" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
+    alive || return 1
     sleep 0.05
     tries=$((tries - 1))
   done
@@ -66,7 +73,7 @@ if [ "$mode" = run ]; then
   # Screenshots while it renders; a shot after which the box is there may
   # show the box, and is dropped.
   shots=0
-  while kill -0 "$pid" 2>/dev/null && [ "$shots" -lt 40 ]; do
+  while alive && [ "$shots" -lt 40 ]; do
     import -window root -depth 8 "$work/shot$shots.ppm"
     if [ -n "$(window_named "$caption")" ]; then
       rm -f "$work/shot$shots.ppm"
@@ -101,10 +108,10 @@ fi
 xdotool windowfocus "$box"
 xdotool key Return
 for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
+  alive || break
   sleep 0.05
 done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its message box was dismissed"
+alive && fail "the program did not end when its message box was dismissed"
 wait "$pid"
 rc=$?
 pid=

@@ -57,10 +57,27 @@ while kill -0 "$probe_pid" 2>/dev/null; do
   sleep 0.2
 done
 wait "$probe_pid" || fail "no message box appeared: $(cat probe-wait.err)"
-# Wine puts the frame on the screen at the unlock; on a loaded machine a shot
-# taken the moment the box was shown has caught it with its last rows missing.
-sleep 1
-import -window root shot.png
+read -r left top right bottom <<<"$(sed -n 's/^box=//p' report.txt)"
+
+# The screen while the box is shown, judged by CHECK against what it should
+# hold (scene 0, or nothing but the box). Wine puts the frame on the screen
+# at the unlock, and on a loaded machine a shot taken soon after has caught it
+# with its last rows still missing: shots are taken until one passes or ten
+# seconds have gone, and the last one is judged.
+case $expect in
+  result) screen_rule=$rule ;;
+  *) screen_rule=blank ;;
+esac
+screen_ok=false
+for _ in $(seq 20); do
+  sleep 0.5
+  import -window root shot.png
+  convert shot.png -depth 8 rgb:shot.rgb
+  if wine "$check" shot.rgb "$screen_rule" "$left" "$top" "$right" "$bottom" >check.out 2>check.err; then
+    screen_ok=true
+    break
+  fi
+done
 wine "$probe" press >probe-press.out 2>probe-press.err || fail "could not press OK"
 
 code=0
@@ -71,7 +88,6 @@ cat report.txt
 shown_caption=$(sed -n 's/^caption=//p' report.txt)
 text=$(sed -n 's/^text=//p' report.txt)
 window=$(sed -n 's/^window=//p' report.txt)
-read -r left top right bottom <<<"$(sed -n 's/^box=//p' report.txt)"
 
 [ "$shown_caption" = "$caption" ] || fail "caption \"$shown_caption\", expected \"$caption\""
 [ "$code" -eq 0 ] || fail "exit code $code"
@@ -80,18 +96,14 @@ case $expect in
     [[ $text =~ ^Speed\ \[Million\ Iterations\ /\ Second\]\ :\ [0-9]+\.[0-9]{3}\ \ $ ]] ||
       fail "result text \"$text\""
     [ "$window" = minimised ] || fail "the window is $window while the result is shown, not minimised"
-    convert shot.png -depth 8 rgb:shot.rgb
-    wine "$check" shot.rgb "$rule" "$left" "$top" "$right" "$bottom" >check.out 2>check.err ||
-      fail "screen: $(cat check.out check.err)"
+    $screen_ok || fail "screen: $(cat check.out check.err)"
     cat check.out
     ;;
   refusal)
     [ "$text" = "Sorry, your CPU does not support SSE2..." ] || fail "refusal text \"$text\""
     [ "$window" = absent ] || fail "a window was created before the refusal"
     # Nothing but the box has been drawn.
-    convert shot.png -depth 8 rgb:shot.rgb
-    wine "$check" shot.rgb blank "$left" "$top" "$right" "$bottom" >check.out 2>check.err ||
-      fail "screen: $(cat check.out check.err)"
+    $screen_ok || fail "screen: $(cat check.out check.err)"
     cat check.out
     ;;
   *) fail "unknown expectation $expect" ;;

@@ -102,14 +102,12 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
   }
 }
 
-TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
-  const fs::path counts = dir_ / "scene6.counts";
-  const ToolRun run = Render("--scene 6 --kernel pair --counts " + counts.string());
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "8002243\n");
+// The counts file holds the scene's 600 x 600 reference counts, row-major,
+// as little-endian 32-bit words.
+void ExpectCountsFile(const fs::path& counts, int scene, reference::RealParts rule) {
   const std::string bytes = ReadFile(counts);
   ASSERT_EQ(bytes.size(), 600u * 600u * 4u);
-  const std::vector<uint32_t>& expected = reference::SceneCounts(6, reference::RealParts::ProductRule);
+  const std::vector<uint32_t>& expected = reference::SceneCounts(scene, rule);
   int wrong = 0;
   for (size_t i = 0; i < expected.size(); ++i) {
     const auto* p = reinterpret_cast<const unsigned char*>(&bytes[4 * i]);
@@ -117,6 +115,14 @@ TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
     if (n != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << n;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
+  const fs::path counts = dir_ / "scene6.counts";
+  const ToolRun run = Render("--scene 6 --kernel pair --counts " + counts.string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "8002243\n");
+  ExpectCountsFile(counts, 6, reference::RealParts::ProductRule);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"scene6.counts"});
 }
 
@@ -127,16 +133,7 @@ TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
   const ToolRun run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "46590837\n");
-  const std::string bytes = ReadFile(counts);
-  ASSERT_EQ(bytes.size(), 600u * 600u * 4u);
-  const std::vector<uint32_t>& expected = reference::SceneCounts(2, reference::RealParts::FirstSixByAdditions);
-  int wrong = 0;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&bytes[4 * i]);
-    const uint32_t n = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    if (n != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << n;
-  }
-  EXPECT_EQ(wrong, 0);
+  ExpectCountsFile(counts, 2, reference::RealParts::FirstSixByAdditions);
 }
 
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "kernels/pair_iteration.h"
 #include "kernels/pair_kernel.h"
@@ -163,4 +164,13 @@ BENCHMARK(TwoChainSteadyState)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace orv
 
-BENCHMARK_MAIN();
+// The processor's instruction sets are asked once, before any benchmark runs,
+// as the programs do before their timed run.
+int main(int argc, char** argv) {
+  orv::InitInstructionSets();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

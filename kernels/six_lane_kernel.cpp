@@ -23,7 +23,8 @@
 // it had x and y vectors spilled to the stack and ran at half the speed.
 #include "kernels/six_lane_kernel.h"
 
-#include <cpuid.h>
+#include "core/instruction_sets.h"
+
 #include <cstddef>
 #include <emmintrin.h>
 
@@ -284,18 +285,6 @@ template <int Entry>
 #undef SIX_LANE_TESTED_ITERATION
 #undef SIX_LANE_ITERATION
 
-// Whether the processor and the operating system keep AVX state, so that
-// vzeroupper exists and the upper halves of the vector registers can be dirty.
-bool ProcessorHasAvxState() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-  if ((c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0) return false;
-  uint32_t low = 0, high = 0;
-  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  constexpr uint32_t SseAndAvxState = 0x6;  // XCR0 bits 1 (SSE) and 2 (upper halves)
-  return (low & SseAndAvxState) == SseAndAvxState;
-}
-
 }  // namespace
 
 void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixelStep) {
@@ -306,7 +295,7 @@ void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixe
   constants.pairStride[0] = pixelStep + pixelStep;
   constants.pairStride[1] = pixelStep + pixelStep;
   constants.allOnes = 0xFFFFFFFFu;
-  constants.clearUpperVectorState = ProcessorHasAvxState();
+  constants.clearUpperVectorState = ProcessorInstructionSets.avxState;
   constants.x0 = x0;
   constants.pixelStep = pixelStep;
 }

@@ -20,12 +20,14 @@ struct SixLaneConstants {
   alignas(16) double laneOffsets[2];  // (0, PixelStep): lane 1 of a pair is one column on
   alignas(16) double pairStride[2];   // (PixelStep + PixelStep) in both lanes: one pair on
   uint32_t allOnes;                   // 0xFFFFFFFF, the count source of a run-out half
-  bool clearUpperVectorState;         // the processor has AVX state; see SixLaneKernel
+  bool clearUpperVectorState;         // ProcessorInstructionSets.avxState; see SixLaneKernel
   double x0;
   double pixelStep;
 };
 
-// Fills the constants for a scene whose column 0 lies at x0.
+// Fills the constants for a scene whose column 0 lies at x0. Reads the
+// processor's answer from ProcessorInstructionSets (core/instruction_sets.h),
+// asked once before the run; until then vzeroupper is never issued.
 void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixelStep);
 
 // The row kernel: rowBuffer holds 600 entries of 2400 on entry; on return

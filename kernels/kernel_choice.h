@@ -1,0 +1,46 @@
+// The row kernels by name, which of them this processor can run, and which
+// one a run takes when none is named. Only the choice lives here; each
+// kernel's code is in its own files, the vector ones compiled for their own
+// instruction sets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/instruction_sets.h"
+
+namespace orv {
+
+enum class KernelId { Pair, SixLane, Avx2, Avx512 };
+
+inline constexpr KernelId AllKernels[] = {KernelId::Pair, KernelId::SixLane, KernelId::Avx2, KernelId::Avx512};
+
+// How a kernel forms the real parts of a row's columns, which settles its counts.
+enum class RealPartRule {
+  Product,              // every column: PixelStep * column + x0
+  FirstSixByAdditions,  // columns 0..5 by additions, the rest as above (the six-lane kernel)
+};
+
+struct KernelFacts {
+  KernelId id;
+  std::string_view name;      // as on a command line: "pair", "six-lane", "avx2", "avx512"
+  std::string_view unit;      // what it computes with, for people: "x87", "SSE2", ...
+  int doublesPerVector;       // 1 for the scalar x87 unit
+  RealPartRule rule;
+  uint32_t passTotal;         // the sum of every count of one pass of the eight scenes
+  bool countsTested;          // its counts have been held against the reference on a processor that runs it
+};
+
+const KernelFacts& FactsOf(KernelId kernel);
+
+// The kernel of that name, if there is one.
+std::optional<KernelId> KernelNamed(std::string_view name);
+
+// Whether this processor and its operating system can run the kernel.
+bool KernelRuns(KernelId kernel, const InstructionSets& sets);
+
+// The widest kernel this processor can run whose counts have been tested.
+KernelId WidestTestedKernel(const InstructionSets& sets);
+
+}  // namespace orv

@@ -1,9 +1,15 @@
 // orvmark-render run as a program: its refusals, and its outputs against the
 // reference and the colour table.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <png.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,12 +61,13 @@ class RenderTool : public testing::Test {
     return run;
   }
 
-  // Files left in the test's directory.
+  // Everything in the test's directory and below it, sorted.
   std::vector<std::string> Leftovers() {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      names.push_back(entry.path().lexically_relative(dir_).string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -72,6 +79,9 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
     std::string arguments;
     const char* why;
   };
+  // In the way of some targets, made anew for every case: a directory and a
+  // named pipe.
+  const std::vector<std::string> fixture = {"pipe", "taken"};
   const Case cases[] = {
       {"", "nothing given"},
       {"--kernel pair", "no scene"},
@@ -85,7 +95,11 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
       {"--scene 2 --kernel pair --png DIR/no/such/dir/f.png", "png in a directory that does not exist"},
       {"--scene 2 --kernel pair --png DIR/f.png --counts DIR/no/such/f.bin",
        "counts unwritable: the png must not be left either"},
-      {"--scene 6 --kernel pair --counts DIR", "counts onto a directory: fails at the rename"},
+      {"--scene 6 --kernel pair --counts DIR/taken", "counts onto a directory"},
+      {"--scene 6 --kernel pair --png DIR/f.png --counts DIR/taken",
+       "png writable, counts onto a directory: the png must not be left either"},
+      {"--scene 6 --kernel pair --png DIR/taken --counts DIR/f.bin", "png onto a directory"},
+      {"--scene 6 --kernel pair --counts DIR/pipe", "counts onto a named pipe, which it would replace"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -93,13 +107,49 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
     for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
       arguments.replace(at, 3, dir_.string());
     }
+    fs::create_directory(dir_ / "taken");
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     const ToolRun run = Render(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("orvmark-render: ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(), fixture);
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
   }
+}
+
+// Sets or clears a file's immutable flag; false where the file system or
+// the user's privileges do not allow it.
+bool SetImmutable(const fs::path& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
+  // The png is put in place first; the counts target is an immutable file,
+  // which passes every check before the render and cannot be replaced at
+  // the end. The png must then be the earlier file again.
+  const fs::path image = dir_ / "f.png";
+  const fs::path counts = dir_ / "locked.counts";
+  std::ofstream(image) << "earlier png";
+  std::ofstream(counts) << "earlier counts";
+  if (!SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
+  const ToolRun run = Render("--scene 6 --kernel pair --png " + image.string() + " --counts " + counts.string());
+  SetImmutable(counts, false);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "orvmark-render: cannot write " + counts.string() + "\n");
+  EXPECT_EQ(ReadFile(image), "earlier png");
+  EXPECT_EQ(ReadFile(counts), "earlier counts");
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{"f.png", "locked.counts"}));
 }
 
 // The counts file holds the scene's 600 x 600 reference counts, row-major,

@@ -10,10 +10,14 @@
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
 // Prints the sum of the scene's counts. Bad arguments or a file that cannot
-// be written: one line on stderr, exit code 2. Files are written under a
-// temporary name beside their target and renamed into place only once both
-// are complete, so a failed run leaves nothing behind.
+// be written: one line on stderr, exit code 2. A target must be a regular file
+// or not exist yet. Files are written under a temporary name beside their
+// target and renamed into place only once both are complete; a rename that
+// fails undoes the ones before it, so a failed run leaves nothing behind and
+// every earlier file as it was.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,16 +80,36 @@ int Fail(const std::string& message) {
 struct PendingFile {
   std::string target;
   std::string temporary;
+  std::string kept;  // the target as it was, while the new file is being put in place
   std::FILE* stream = nullptr;
 };
 
-bool OpenPending(PendingFile& file, const std::string& target) {
+// A name beside the target that nothing has yet.
+std::string FreeNameBeside(const std::string& target, const char* kind) {
+  static std::random_device entropy;
+  return target + kind + std::to_string(entropy() % 1000000u);
+}
+
+// Opens the temporary file; the message says why not when it cannot. A
+// directory or a device in the target's place is refused before any work:
+// renaming onto a directory fails only at the end, and onto a device (such
+// as /dev/null, run as root) would replace it.
+bool OpenPending(PendingFile& file, const std::string& target, std::string& message) {
   file.target = target;
-  std::random_device entropy;
+  struct stat existing;
+  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    message = "cannot write " + target + ": " +
+              (S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return false;
+  }
   for (int attempt = 0; attempt < 16 && !file.stream; ++attempt) {
-    file.temporary = target + ".tmp" + std::to_string(entropy() % 1000000u);
+    file.temporary = FreeNameBeside(target, ".tmp");
     file.stream = std::fopen(file.temporary.c_str(), "wbx");  // never an existing file
     if (!file.stream && errno != EEXIST) break;
+  }
+  if (!file.stream) {
+    message = "cannot write " + target + ": " + std::strerror(errno);
+    file.temporary.clear();
   }
   return file.stream != nullptr;
 }
@@ -95,6 +119,55 @@ void Discard(PendingFile& file) {
   file.stream = nullptr;
   if (!file.temporary.empty()) std::remove(file.temporary.c_str());
   file.temporary.clear();
+}
+
+// Puts one written file in place, keeping an existing target under a second
+// name (a hard link) until every file is in place.
+bool Place(PendingFile& file) {
+  struct stat existing;
+  if (lstat(file.target.c_str(), &existing) == 0) {
+    for (int attempt = 0; attempt < 16 && file.kept.empty(); ++attempt) {
+      const std::string name = FreeNameBeside(file.target, ".old");
+      if (link(file.target.c_str(), name.c_str()) == 0) {
+        file.kept = name;
+      } else if (errno != EEXIST) {
+        return false;
+      }
+    }
+    if (file.kept.empty()) return false;
+  }
+  if (std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    if (!file.kept.empty()) std::remove(file.kept.c_str());
+    file.kept.clear();
+    return false;
+  }
+  file.temporary.clear();
+  return true;
+}
+
+// Takes back a file Place put in place: the earlier target returns, or the
+// name is free again where there was none.
+void Unplace(PendingFile& file) {
+  if (file.kept.empty()) {
+    std::remove(file.target.c_str());
+  } else {
+    std::rename(file.kept.c_str(), file.target.c_str());
+  }
+  file.kept.clear();
+}
+
+// Every written file in place, or none and every target as it was.
+bool PlaceAll(PendingFile* const* files, int count, std::string& failed) {
+  for (int i = 0; i < count; ++i) {
+    if (files[i]->temporary.empty() || Place(*files[i])) continue;
+    failed = files[i]->target;
+    for (int j = i - 1; j >= 0; --j) Unplace(*files[j]);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!files[i]->kept.empty()) std::remove(files[i]->kept.c_str());
+  }
+  return true;
 }
 
 bool WritePng(std::FILE* stream) {
@@ -163,13 +236,11 @@ int Main(int argc, char** argv) {
   // Both files are opened before any work, so a bad path costs no render.
   PendingFile png;
   PendingFile counts;
-  if (pngPath && !OpenPending(png, pngPath)) {
-    return Fail("cannot write " + std::string(pngPath) + ": " + std::strerror(errno));
-  }
-  if (countsPath && !OpenPending(counts, countsPath)) {
-    const int error = errno;
+  std::string message;
+  if (pngPath && !OpenPending(png, pngPath, message)) return Fail(message);
+  if (countsPath && !OpenPending(counts, countsPath, message)) {
     Discard(png);
-    return Fail("cannot write " + std::string(countsPath) + ": " + std::strerror(error));
+    return Fail(message);
   }
 
   // The scene, rendered as the benchmark renders it.
@@ -196,16 +267,8 @@ int Main(int argc, char** argv) {
     counts.stream = nullptr;
     if (!ok) failed = counts.target;
   }
-  for (PendingFile* file : {&png, &counts}) {
-    if (ok && !file->temporary.empty()) {
-      ok = std::rename(file->temporary.c_str(), file->target.c_str()) == 0;
-      if (ok) {
-        file->temporary.clear();
-      } else {
-        failed = file->target;
-      }
-    }
-  }
+  PendingFile* const written[] = {&png, &counts};
+  if (ok) ok = PlaceAll(written, 2, failed);
   if (!ok) {
     Discard(png);
     Discard(counts);

@@ -5,7 +5,12 @@
 // the display lists one; the window's own surface memory as FrameTarget, with
 // the 800 x 600 frame centred in it and the rest black; a presenter thread
 // that puts the frame on the screen about 60 times a second while the surface
-// is locked, since X shows nothing that is not pushed to it.
+// is locked, since X shows nothing that is not pushed to it. Where no thread
+// can be had for the presenter, the run goes on without it and the frame
+// reaches the screen once, at UnlockFrame.
+//
+// A display smaller than 800 x 600 shows the middle of the frame: the part of
+// the centred frame that lies on the window, nothing outside it.
 //
 // Cannot: own the screen exclusively as a DirectDraw primary surface does,
 // nor disable the window the way a Win32 window is disabled; input is kept
@@ -17,12 +22,10 @@
 #include "display/fullscreen_surface.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <time.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "core/row_worker.h"
 #include "core/scenes.h"
@@ -31,7 +34,7 @@ namespace orv {
 namespace {
 
 constexpr char WindowTitle[] = "ORV Benchmark";
-constexpr auto PresentInterval = std::chrono::microseconds(16667);  // about 60 frames a second
+constexpr long PresentIntervalNanoseconds = 16666667;  // about 60 frames a second
 
 // Input of every kind the window could receive during the run.
 constexpr uint32_t InputEvents[] = {
@@ -49,41 +52,84 @@ struct DisplayState {
   SDL_Window* window;
   SDL_Surface* surface;      // the window's surface
   SDL_Surface* staticFrame;  // StaticFrame as an SDL surface, when it is converted onto the window's
-  SDL_Rect frameRect;        // the centred 800 x 600 area of the window surface
-  std::thread presenter;
-  std::mutex stopGuard;
-  std::condition_variable stopSignal;
+  SDL_Rect shownRect;        // the part of the centred 800 x 600 frame on the window surface
+  SDL_Rect shownPart;        // the same part in frame coordinates
+  pthread_t presenter;
+  bool presenting;           // the presenter thread runs
+  pthread_mutex_t stopGuard;
+  pthread_cond_t stopSignal;
   bool stop;
 };
 
-DisplayState Display;
+DisplayState Display{false, nullptr, nullptr, nullptr, {}, {}, {}, false,
+                     PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, false};
 
 void UseStaticFrame() {
   FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(StaticFrame), FrameWidth * 4};
 }
 
-// Puts the frame area on the screen: the window surface's rectangle, after
-// converting the static frame onto it where the workers write there.
-void PresentFrame() {
-  if (Display.staticFrame != nullptr) {
-    SDL_Rect target = Display.frameRect;
-    SDL_BlitSurface(Display.staticFrame, nullptr, Display.surface, &target);
-  }
-  SDL_UpdateWindowSurfaceRects(Display.window, &Display.frameRect, 1);
+// The frame centred on a surface of the given size, cut to the surface: the
+// rectangle it covers there and the same pixels' place in the frame. Either
+// is empty (zero width or height) where nothing of the frame is on it.
+void ClipCentredFrame(int surfaceWidth, int surfaceHeight, SDL_Rect* onSurface, SDL_Rect* inFrame) {
+  const SDL_Rect frame{(surfaceWidth - FrameWidth) / 2, (surfaceHeight - FrameHeight) / 2, FrameWidth,
+                       FrameHeight};
+  const SDL_Rect surface{0, 0, surfaceWidth, surfaceHeight};
+  if (!SDL_IntersectRect(&frame, &surface, onSurface)) *onSurface = SDL_Rect{0, 0, 0, 0};
+  *inFrame = SDL_Rect{onSurface->x - frame.x, onSurface->y - frame.y, onSurface->w, onSurface->h};
 }
 
-void PresenterLoop() {
-  std::unique_lock<std::mutex> lock(Display.stopGuard);
-  auto next = std::chrono::steady_clock::now();
-  while (!Display.stop) {
-    lock.unlock();
-    PresentFrame();
-    lock.lock();
-    next += PresentInterval;
-    const auto now = std::chrono::steady_clock::now();
-    if (next < now) next = now;  // a late frame is not made up for
-    Display.stopSignal.wait_until(lock, next, [] { return Display.stop; });
+// Puts the shown part of the frame on the screen, after converting the
+// static frame onto the window's surface where the workers write there.
+void PresentFrame() {
+  if (Display.shownRect.w <= 0 || Display.shownRect.h <= 0) return;
+  if (Display.staticFrame != nullptr) {
+    SDL_Rect source = Display.shownPart;
+    SDL_Rect target = Display.shownRect;
+    SDL_BlitSurface(Display.staticFrame, &source, Display.surface, &target);
   }
+  SDL_UpdateWindowSurfaceRects(Display.window, &Display.shownRect, 1);
+}
+
+void* PresenterLoop(void*) {
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  pthread_mutex_lock(&Display.stopGuard);
+  while (!Display.stop) {
+    pthread_mutex_unlock(&Display.stopGuard);
+    PresentFrame();
+    pthread_mutex_lock(&Display.stopGuard);
+    next.tv_nsec += PresentIntervalNanoseconds;
+    if (next.tv_nsec >= 1000000000) {
+      next.tv_nsec -= 1000000000;
+      ++next.tv_sec;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (next.tv_sec < now.tv_sec || (next.tv_sec == now.tv_sec && next.tv_nsec < now.tv_nsec)) {
+      next = now;  // a late frame is not made up for
+    }
+    while (!Display.stop &&
+           pthread_cond_clockwait(&Display.stopSignal, &Display.stopGuard, CLOCK_MONOTONIC, &next) == 0) {
+    }
+  }
+  pthread_mutex_unlock(&Display.stopGuard);
+  return nullptr;
+}
+
+// Starts the presenter; false, and nothing started, where no thread can be
+// had.
+bool StartPresenter() {
+  Display.stop = false;
+  return pthread_create(&Display.presenter, nullptr, PresenterLoop, nullptr) == 0;
+}
+
+void StopPresenter() {
+  pthread_mutex_lock(&Display.stopGuard);
+  Display.stop = true;
+  pthread_cond_signal(&Display.stopSignal);
+  pthread_mutex_unlock(&Display.stopGuard);
+  pthread_join(Display.presenter, nullptr);
 }
 
 // The display's 800 x 600 mode, where it lists one that is not already the
@@ -148,14 +194,14 @@ void OpenDisplay() {
     return;
   }
   SDL_FillRect(Display.surface, nullptr, 0);
-  Display.frameRect = SDL_Rect{(Display.surface->w - FrameWidth) / 2, (Display.surface->h - FrameHeight) / 2,
-                               FrameWidth, FrameHeight};
+  ClipCentredFrame(Display.surface->w, Display.surface->h, &Display.shownRect, &Display.shownPart);
 
   const bool direct = Display.surface->format->format == SDL_PIXELFORMAT_RGB888 &&
                       Display.surface->w >= FrameWidth && Display.surface->h >= FrameHeight;
   if (direct) {
+    // The whole frame lies on the surface: shownRect is all of it.
     FrameTarget = FrameTargetView{static_cast<uint8_t*>(Display.surface->pixels) +
-                                      Display.frameRect.y * Display.surface->pitch + Display.frameRect.x * 4,
+                                      Display.shownRect.y * Display.surface->pitch + Display.shownRect.x * 4,
                                   Display.surface->pitch};
   } else {
     // Another pixel format or a smaller screen: the workers write the static
@@ -173,19 +219,14 @@ void LockFrame() {
   for (uint32_t type : InputEvents) SDL_EventState(type, SDL_IGNORE);
   SDL_PumpEvents();
 
-  // From here until UnlockFrame only the presenter calls SDL.
-  Display.stop = false;
-  Display.presenter = std::thread(PresenterLoop);
+  // From here until UnlockFrame only the presenter calls SDL, if it runs.
+  Display.presenting = StartPresenter();
 }
 
 void UnlockFrame() {
   if (!Display.video) return;
-  {
-    std::lock_guard<std::mutex> lock(Display.stopGuard);
-    Display.stop = true;
-  }
-  Display.stopSignal.notify_one();
-  Display.presenter.join();
+  if (Display.presenting) StopPresenter();
+  Display.presenting = false;
 
   PresentFrame();  // the last scene as it was left
   SDL_PumpEvents();

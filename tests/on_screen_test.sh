@@ -3,18 +3,25 @@
 # windows and its screen, and dismisses its message box.
 #
 #   on_screen_test.sh run PROGRAM CAPTION product|additions SCREEN_CHECK
+#   on_screen_test.sh run-without-threads PROGRAM CAPTION product|additions SCREEN_CHECK SHIM
 #   on_screen_test.sh refuse PROGRAM CAPTION
 #
 # run: the window "ORV Benchmark" covers the screen from (0,0); screenshots
-# taken while it renders show scene images in the centred frame and black
-# everywhere else (SCREEN_CHECK judges them); then a message box with the
-# caption appears, is dismissed with Return, and the program exits 0 without
-# printing anything. The program is held to one processor so that the run
-# lasts long enough to be photographed: its sixteen workers share it.
+# taken while it renders show scene images in the centred frame (the part of
+# it on the screen, where the screen is smaller) and black everywhere else
+# (SCREEN_CHECK judges them); then a message box with the caption appears, and
+# beside it the screen shows scene 0 whole, the last one rendered; the box is
+# dismissed with Return, and the program exits 0 without printing anything.
+# The program is held to one processor so that the run lasts long enough to
+# be photographed: its sixteen workers share it.
+# run-without-threads: as run, with SHIM preloaded into the program, a library
+# that refuses every new thread: the program runs on its main thread alone,
+# with no presenter and no workers of their own, so nothing is shown during
+# the run; afterwards the same box, scene 0 and exit code 0.
 # refuse: only a message box with the caption appears, no window and no
 # change of the screen; dismissed, the program exits 0 without output.
 set -u
-mode=$1 program=$2 caption=$3 rule=${4:-} checker=${5:-}
+mode=$1 program=$2 caption=$3 rule=${4:-} checker=${5:-} shim=${6:-}
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -62,14 +69,31 @@ cpu=$(taskset -pc $$ | awk '{print $NF}' | cut -d, -f1 | cut -d- -f1)
 size_before=$(screen_size)
 echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for its x11 video driver by name"
 
-if [ "$mode" = run ]; then
-  taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
+if [ "$mode" = run ] || [ "$mode" = run-without-threads ]; then
+  if [ "$mode" = run ]; then
+    taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
+  else
+    taskset -c "$cpu" env LD_PRELOAD="$shim" "$program" >"$work/out" 2>"$work/err" &
+  fi
   pid=$!
   wait_for_window "ORV Benchmark" 60 || fail "no window \"ORV Benchmark\""
   geometry=$(window_geometry "ORV Benchmark")
   echo "video driver x11: window \"ORV Benchmark\" $geometry"
   [ "$geometry" = "${size_before}+0+0 +0+0" ] || fail "the window does not cover the $size_before screen from (0,0)"
+fi
 
+if [ "$mode" = run-without-threads ]; then
+  # The run is under way once the frame is locked; from then on it has
+  # nothing but its main thread, with the shim in it.
+  sleep 1
+  alive || fail "the program ended during its run"
+  grep -qF "$shim" "/proc/$pid/maps" || fail "the shim is not loaded into the program"
+  threads=$(ps -o nlwp= -p "$pid" | tr -d ' ')
+  echo "during the run: $threads thread(s), every new one refused by $(basename "$shim")"
+  [ "$threads" = 1 ] || fail "the program runs $threads threads, not its main thread alone"
+fi
+
+if [ "$mode" = run ]; then
   # Screenshots while it renders; a shot after which the box is there may
   # show the box, and is dropped.
   shots=0
@@ -85,7 +109,7 @@ if [ "$mode" = run ]; then
   echo "$shots screenshots during the run"
   [ "$shots" -gt 0 ] || fail "the run ended before a screenshot"
   "$checker" "$rule" "$work"/shot*.ppm || fail "the screen did not show the scenes in the centred frame"
-else
+elif [ "$mode" = refuse ]; then
   taskset -c "$cpu" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
 fi
@@ -100,7 +124,14 @@ for _ in $(seq 100); do
   xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable' && break
   sleep 0.05
 done
-echo "message box \"$caption\" $(window_geometry "$caption")"
+box_geometry=$(window_geometry "$caption")
+echo "message box \"$caption\" $box_geometry"
+if [ "$mode" != refuse ]; then
+  # Beside the box, the frame as the run left it.
+  import -window root -depth 8 "$work/final.ppm"
+  "$checker" "$rule" --final "${box_geometry%% *}" "$work/final.ppm" ||
+    fail "beside the message box the screen does not show scene 0 in the centred frame"
+fi
 if [ "$mode" = refuse ]; then
   [ -z "$(window_named "ORV Benchmark")" ] || fail "the refusal opened the benchmark window"
   [ "$(screen_size)" = "$size_before" ] || fail "the screen changed to $(screen_size)"

@@ -66,6 +66,15 @@ wait_for_window() {  # name, seconds
 # The first processor this test may use, for the program to be held to.
 cpu=$(taskset -pc $$ | awk '{print $NF}' | cut -d, -f1 | cut -d- -f1)
 
+# Run as root, the program's workers take nice -20, and on a loaded machine
+# they would starve this script, its screenshots and the X server: these get
+# the same priority. The server's pid is in its display's lock file.
+if [ "$(id -u)" -eq 0 ]; then
+  display=${DISPLAY#*:}
+  server=$(tr -d ' ' <"/tmp/.X${display%%.*}-lock" 2>/dev/null)
+  renice -n -20 -p $$ ${server:+"$server"} >/dev/null || fail "cannot raise the priority of the test and its X server"
+fi
+
 size_before=$(screen_size)
 echo "X server $DISPLAY (Xvfb), screen $size_before; the program asks SDL for its x11 video driver by name"
 

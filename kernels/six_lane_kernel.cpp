@@ -18,9 +18,10 @@
 // column is left, the pixels still in flight finish one lane at a time in
 // scalar tails, in the lane order A0, A1, B0, B1, C0, C1.
 //
-// The loop turn is written in assembly (LoopTurns): compiled from
-// intrinsics for 32-bit x86, whose eight vector registers it needs all of,
-// it had x and y vectors spilled to the stack and ran at half the speed.
+// The loop turn is written in assembly (LoopTurns): it needs all eight
+// vector registers of 32-bit x86, and the compiler, given the same turn in
+// intrinsics, spills x and y vectors to the stack and runs it at half the
+// speed.
 #include "kernels/six_lane_kernel.h"
 
 #include "core/instruction_sets.h"

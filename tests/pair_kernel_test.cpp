@@ -1,5 +1,5 @@
-// The pair kernel against the independent reference and the figures the
-// scenes are known by.
+// The pair kernel against the independent reference (tests/reference.h) and
+// the figures the scenes are known by (tests/scene_sums.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -103,9 +103,9 @@ TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
 
 // Holds both workers at the end of their row until both have got there, so
 // that they go on to add their sums to PassTotal at the same moment. A
-// spinning gate rather than std::barrier: in the 32-bit Windows build, where
-// libstdc++ has no futex to wait on, a std::barrier here hung the test under
-// Wine with both workers asleep.
+// spinning gate rather than std::barrier: in the 32-bit Windows build
+// libstdc++ has no futex to wait on, and a std::barrier here leaves both
+// workers asleep under Wine.
 constexpr int GatedWorkers = 2;
 std::atomic<int> RowEndArrivals{0};  // set to 0 before each round's workers exist
 

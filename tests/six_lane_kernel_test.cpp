@@ -1,5 +1,5 @@
-// The six-lane kernel against the independent reference and against the
-// figures its behaviour is defined by: the scene sums, the pixels of columns
+// The six-lane kernel against the independent reference (tests/reference.h)
+// and against the figures it is known by: the scene sums, the pixels of columns
 // 4 and 5 whose real parts come from additions, and the rows that drive its
 // loop turn, finishing step, end of row and tails through their corners.
 #include <gtest/gtest.h>

@@ -51,7 +51,8 @@ std::string Describe(const Result& result) {
   char line[96];
   for (const Difference& d : result.first) {
     std::snprintf(line, sizeof line, "row %d pixel %d: 0x%08X, expected 0x%08X (%s)\n", d.row, d.x,
-                  static_cast<unsigned>(d.seen), static_cast<unsigned>(d.expected), d.inImage ? "image" : "margin");
+                  static_cast<unsigned>(d.seen), static_cast<unsigned>(d.expected),
+                  d.inImage ? "image" : "outside the image");
     text += line;
   }
   if (result.differingPixels > static_cast<long>(result.first.size())) {

@@ -56,7 +56,8 @@ struct Result {
 // have been built. Keeps the first `keep` differences.
 Result Compare(const PixelReader& frame, const Expectation& expectation, int keep = 10);
 
-// The kept differences, one per line: "row R pixel X: 0x..., expected 0x... (image|margin)".
+// The kept differences, one per line:
+//   row R pixel X: 0x..., expected 0x... (image | outside the image)
 std::string Describe(const Result& result);
 
 }  // namespace orv::frame_check

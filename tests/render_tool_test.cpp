@@ -129,8 +129,8 @@ TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
 }
 
 TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
-  // Scene 2's sum with the six-lane kernel differs from the pair kernel's,
-  // by the product rule.
+  // Scene 2 sums to less with the six-lane kernel's additions than by the
+  // pair kernel's product rule.
   const fs::path counts = dir_ / "scene2.counts";
   const ToolRun run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -12,6 +12,7 @@
 // is reached through a small static table of trampolines, one per distinct
 // body, so that creating a thread allocates nothing.
 #include "platform/threads.h"
+#include "platform/thread_creation_win32.h"
 
 #include <windows.h>
 
@@ -59,9 +60,9 @@ static_assert(sizeof(ThreadHandle) == sizeof(HANDLE),
               "an array of ThreadHandle is handed to the wait as an array of HANDLE");
 
 ThreadHandle CreateSuspendedThread(ThreadBody body, int32_t argument) {
-  HANDLE thread = CreateThread(nullptr, 0, Trampolines[SlotOf(body)],
-                               reinterpret_cast<LPVOID>(static_cast<intptr_t>(argument)),
-                               WorkerCreationFlags, &ThreadIdWord);
+  HANDLE thread = CreateWorkerThread(Trampolines[SlotOf(body)],
+                                     reinterpret_cast<LPVOID>(static_cast<intptr_t>(argument)),
+                                     WorkerCreationFlags, &ThreadIdWord);
   return ThreadHandle{reinterpret_cast<intptr_t>(thread)};
 }
 

@@ -9,7 +9,8 @@ namespace orv {
 void OpenDisplay();
 
 // Keeps input away from the program and locks the screen's memory; from here
-// until UnlockFrame, FrameTarget (core/row_worker.h) addresses it.
+// until UnlockFrame, FrameTarget (core/row_worker.h) addresses it, or a frame
+// in memory where the screen cannot hold 800 x 600 pixels of 32 bits.
 void LockFrame();
 
 // Gives input back and unlocks the screen's memory.

@@ -21,7 +21,7 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include "core/row_worker.h"
+#include "core/frame_target.h"
 #include "core/scenes.h"
 
 namespace orv {
@@ -75,7 +75,9 @@ FrameTargetView FrameOfLockedSurface(HRESULT lockResult, const DDSURFACEDESC& lo
                           locked.dwWidth >= ModeWidth && locked.dwHeight >= ModeHeight &&
                           locked.ddpfPixelFormat.dwRGBBitCount == ModeBitsPerPixel &&
                           locked.lPitch >= static_cast<LONG>(ModeWidth * 4);
-  if (holdsFrame) return FrameTargetView{static_cast<uint8_t*>(locked.lpSurface), locked.lPitch};
+  if (holdsFrame) {
+    return FrameTargetView{static_cast<uint8_t*>(locked.lpSurface), static_cast<int32_t>(locked.lPitch)};
+  }
   return FrameTargetView{reinterpret_cast<uint8_t*>(MemoryFrame), FrameWidth * 4};
 }
 
@@ -109,11 +111,11 @@ void OpenDisplay() {
   Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
 }
 
-void LockFrame() {
+FrameTargetView LockFrame() {
   EnableWindow(Display.window, FALSE);
   const HRESULT locked =
       Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
-  FrameTarget = FrameOfLockedSurface(locked, Display.surfaceDescription);
+  return FrameOfLockedSurface(locked, Display.surfaceDescription);
 }
 
 void UnlockFrame() {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include "core/row_worker.h"
+#include "core/frame_target.h"
 
 namespace orv {
 

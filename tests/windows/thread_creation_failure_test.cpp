@@ -61,7 +61,7 @@ struct Seen {
 Seen Observed[Workers];
 std::atomic<int> Started{0};
 // Set by the test between the creation and the release of the workers, as
-// the scene run sets RowCounter.
+// the scene run sets ProgramRun.RowCounter.
 std::atomic<int> Released{0};
 
 void RecordingBody(int32_t argument) {
@@ -131,15 +131,15 @@ TEST(SceneRunWithThreadsNotCreated, RendersEveryRowAndCountsEveryIteration) {
   for (const FailureCase& c : FailureCases) {
     SCOPED_TRACE(c.what);
     for (uint32_t& pixel : Frame) pixel = Untouched;
-    FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
-    SceneIndex = Scene;
-    PassTotal.store(0);
+    ProgramRun.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
+    ProgramRun.SceneIndex = Scene;
+    ProgramRun.PassTotal.store(0);
     FailingArguments.store(c.failing);
     RunScene(RowWorker<PairWorkerBinding>);
     FailingArguments.store(0);
 
-    EXPECT_EQ(PassTotal.load(), sceneSum);
-    EXPECT_EQ(RowCounter.load(), 615);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), sceneSum);
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
     int wrongRows = 0;
     for (int r = 0; r < FrameHeight; ++r) {
       const uint32_t* row = Frame + r * FrameWidth;

@@ -2,7 +2,7 @@
 //
 // Provides: a borderless window "ORV Benchmark" at the display's top-left
 // corner covering the whole display, switched to a real 800 x 600 mode where
-// the display lists one; the window's own surface memory as FrameTarget, with
+// the display lists one; the window's own surface memory as the frame the run writes, with
 // the 800 x 600 frame centred in it and the rest black; a presenter thread
 // that puts the frame on the screen about 60 times a second while the surface
 // is locked, since X shows nothing that is not pushed to it. Where no thread
@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "core/row_worker.h"
+#include "core/frame_target.h"
 #include "core/scenes.h"
 
 namespace orv {
@@ -54,6 +54,7 @@ struct DisplayState {
   SDL_Surface* staticFrame;  // StaticFrame as an SDL surface, when it is converted onto the window's
   SDL_Rect shownRect;        // the part of the centred 800 x 600 frame on the window surface
   SDL_Rect shownPart;        // the same part in frame coordinates
+  FrameTargetView frame;     // what the workers write: the window surface or StaticFrame
   pthread_t presenter;
   bool presenting;           // the presenter thread runs
   pthread_mutex_t stopGuard;
@@ -61,11 +62,11 @@ struct DisplayState {
   bool stop;
 };
 
-DisplayState Display{false, nullptr, nullptr, nullptr, {}, {}, {}, false,
+DisplayState Display{false, nullptr, nullptr, nullptr, {}, {}, {}, {}, false,
                      PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, false};
 
 void UseStaticFrame() {
-  FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(StaticFrame), FrameWidth * 4};
+  Display.frame = FrameTargetView{reinterpret_cast<uint8_t*>(StaticFrame), FrameWidth * 4};
 }
 
 // The frame centred on a surface of the given size, cut to the surface: the
@@ -200,7 +201,7 @@ void OpenDisplay() {
                       Display.surface->w >= FrameWidth && Display.surface->h >= FrameHeight;
   if (direct) {
     // The whole frame lies on the surface: shownRect is all of it.
-    FrameTarget = FrameTargetView{static_cast<uint8_t*>(Display.surface->pixels) +
+    Display.frame = FrameTargetView{static_cast<uint8_t*>(Display.surface->pixels) +
                                       Display.shownRect.y * Display.surface->pitch + Display.shownRect.x * 4,
                                   Display.surface->pitch};
   } else {
@@ -213,14 +214,15 @@ void OpenDisplay() {
   SDL_UpdateWindowSurface(Display.window);
 }
 
-void LockFrame() {
-  if (!Display.video) return;
+FrameTargetView LockFrame() {
+  if (!Display.video) return Display.frame;
   SDL_StopTextInput();
   for (uint32_t type : InputEvents) SDL_EventState(type, SDL_IGNORE);
   SDL_PumpEvents();
 
   // From here until UnlockFrame only the presenter calls SDL, if it runs.
   Display.presenting = StartPresenter();
+  return Display.frame;
 }
 
 void UnlockFrame() {

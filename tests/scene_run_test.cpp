@@ -12,7 +12,9 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -23,19 +25,13 @@ constexpr int32_t FramePitchLimit = 4096;  // widest pitch of the cases below
 // A frame with room for the widest pitch; FrameTarget is pointed into it.
 uint32_t Frame[FrameHeight * FramePitchLimit / 4];
 
-uint32_t SceneSum(int scene) {
-  uint32_t sum = 0;
-  for (uint32_t n : reference::SceneCounts(scene, reference::RealParts::ProductRule)) sum += n;
-  return sum;
-}
-
 // Points FrameTarget at Frame with the given pitch; a negative pitch stacks
 // the rows upwards from the frame's last row, as a bottom-up surface does.
 uint8_t* AimFrame(int32_t pitch) {
   std::fill(std::begin(Frame), std::end(Frame), Untouched);
   uint8_t* memory = reinterpret_cast<uint8_t*>(Frame);
   uint8_t* base = pitch >= 0 ? memory : memory + (FrameHeight - 1) * static_cast<intptr_t>(-pitch);
-  FrameTarget = FrameTargetView{base, pitch};
+  ProgramRun.FrameTarget = FrameTargetView{base, pitch};
   return base;
 }
 
@@ -56,27 +52,18 @@ TEST(SceneRun, FrameHoldsEveryPixelsColourAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const uint8_t* base = AimFrame(c.pitch);
-    SceneIndex = c.scene;
-    PassTotal.store(0);
+    ProgramRun.SceneIndex = c.scene;
+    ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<PairWorkerBinding>);
 
-    EXPECT_EQ(RowCounter.load(), 615);
-    EXPECT_EQ(PassTotal.load(), SceneSum(c.scene));
-    const std::vector<uint32_t>& counts =
-        reference::SceneCounts(c.scene, reference::RealParts::ProductRule);
-    int wrong = 0;
-    for (int r = 0; r < FrameHeight; ++r) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(base + r * static_cast<intptr_t>(c.pitch));
-      for (int x = 0; x < std::abs(c.pitch) / 4; ++x) {
-        const bool image = x >= MarginPixels && x < MarginPixels + ImageSize;
-        const uint32_t expected = image ? ColourTable[counts[r * ImageSize + x - MarginPixels]] : Untouched;
-        if (row[x] != expected && ++wrong <= 5) {
-          ADD_FAILURE() << "row " << r << " pixel " << x << ": " << std::hex << row[x] << ", expected "
-                        << expected;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::ProductRule[c.scene]);
+    // Every pixel of the pitch: the margins, and what lies beyond the 800
+    // pixels of a row, stay untouched.
+    const frame_check::Result frame = frame_check::Compare(
+        frame_check::InMemory(base, c.pitch),
+        {c.scene, reference::RealParts::ProductRule, std::abs(c.pitch) / 4, Untouched}, 5);
+    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
   }
 }
 
@@ -105,20 +92,20 @@ TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
       RowImaginaryParts[r] = reference::RowImaginary(scene, r);
       RowRenders[r].store(0);
     }
-    SceneIndex = scene;
-    PassTotal.store(0);
+    ProgramRun.SceneIndex = scene;
+    ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<CountingBinding>);
     for (int r = 0; r < ImageSize; ++r) EXPECT_EQ(RowRenders[r].load(), 1) << "row " << r;
-    EXPECT_EQ(RowCounter.load(), 615);
-    EXPECT_EQ(PassTotal.load(), SceneSum(scene));
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::ProductRule[scene]);
   }
 }
 
 // Holds both workers at the end of their row until both have got there, so
 // that they go on to add their sums to PassTotal at the same moment. A
-// spinning gate rather than std::barrier: in the 32-bit Windows build, where
-// libstdc++ has no futex to wait on, a std::barrier here hung the test under
-// Wine with both workers asleep.
+// spinning gate rather than std::barrier: in the 32-bit Windows build
+// libstdc++ has no futex to wait on, and a std::barrier here leaves both
+// workers asleep under Wine.
 constexpr int GatedWorkers = 2;
 std::atomic<int> RowEndArrivals{0};  // set to 0 before each round's workers exist
 
@@ -140,17 +127,17 @@ TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
   // its own row only and ends.
   AimFrame(3200);
   BuildColourTable();
-  SceneIndex = 7;
+  ProgramRun.SceneIndex = 7;
   for (int round = 0; round < 2000; ++round) {
-    PassTotal.store(0);
+    ProgramRun.PassTotal.store(0);
     RowEndArrivals.store(0);
-    RowCounter.store(ImageSize);
+    ProgramRun.RowCounter.store(ImageSize);
     std::thread first(RowWorker<GatedBinding>, 0);
     std::thread second(RowWorker<GatedBinding>, 1);
     first.join();
     second.join();
-    ASSERT_EQ(PassTotal.load(), 1200u) << "round " << round;
-    ASSERT_EQ(RowCounter.load(), ImageSize + 2);
+    ASSERT_EQ(ProgramRun.PassTotal.load(), 1200u) << "round " << round;
+    ASSERT_EQ(ProgramRun.RowCounter.load(), ImageSize + 2);
   }
   // Both rows are 600 pixels of the colour of count 1.
   for (int r = 0; r < 2; ++r) {

@@ -1,0 +1,150 @@
+#include "cli/stress_report.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <map>
+
+#include "cli/duration.h"
+#include "cli/speed_stats.h"
+#include "cli/stop_signal.h"
+
+namespace orv::cli {
+namespace {
+
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
+// Faulty rows counted per processor; -1 for rows whose processor is unknown.
+std::map<int, int> RowsByProcessor(const StressResult& result) {
+  std::map<int, int> counts;
+  for (const SceneMismatch& m : result.mismatches) {
+    for (const RowFault& r : m.rows) ++counts[r.processor];
+  }
+  return counts;
+}
+
+std::string WithThousands(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MismatchText(const SceneMismatch& mismatch) {
+  std::string text = "wrong count: pass " + std::to_string(mismatch.pass) + ", scene " +
+                     std::to_string(mismatch.scene) + ": expected " + std::to_string(mismatch.expected) +
+                     ", got " + std::to_string(mismatch.got);
+  const size_t shown = mismatch.rows.size() < 4 ? mismatch.rows.size() : 4;
+  for (size_t i = 0; i < shown; ++i) {
+    const RowFault& r = mismatch.rows[i];
+    text += i == 0 ? "; " : ", ";
+    text += "row " + std::to_string(r.row) + " on ";
+    text += r.processor >= 0 ? "processor " + std::to_string(r.processor) : std::string("an unknown processor");
+    text += " (expected " + std::to_string(r.expected) + ", got " + std::to_string(r.got) + ")";
+  }
+  if (mismatch.rows.size() > shown) text += " and " + std::to_string(mismatch.rows.size() - shown) + " more rows";
+  return text;
+}
+
+std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::seconds duration, int passes,
+                               double speed, int errors) {
+  char text[160];
+  std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %d passes | %.1f M iterations/s | %d errors",
+                ClockText(elapsed).c_str(), ClockText(duration - elapsed).c_str(), passes, speed, errors);
+  return text;
+}
+
+std::string StressSummaryText(const StressSetup& setup, const StressResult& result) {
+  const SpeedStats speed = StatsOf(result.passSpeeds);
+  const int errors = static_cast<int>(result.mismatches.size());
+  char line[256];
+  std::string text;
+  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d threads, %s of %s%s\n", setup.kernel.c_str(),
+                setup.threads, ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
+                ClockText(setup.duration).c_str(),
+                result.stopSignal ? (", stopped by " + SignalName(result.stopSignal)).c_str() : "");
+  text += line;
+  std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", result.passes,
+                WithThousands(result.iterations).c_str());
+  text += line;
+  std::snprintf(line, sizeof line, "Errors:      %d wrong scenes in %d passes\n", errors, result.failedPasses);
+  text += line;
+  if (result.passSpeeds.empty()) {
+    text += "Speed:       no complete pass\n";
+  } else {
+    std::snprintf(line, sizeof line, "Speed:       min %.1f, median %.1f, max %.1f M iterations/s\n", speed.min,
+                  speed.median, speed.max);
+    text += line;
+  }
+  const std::map<int, int> byProcessor = RowsByProcessor(result);
+  if (!byProcessor.empty()) {
+    text += "Wrong rows:  ";
+    bool first = true;
+    for (const auto& [processor, rows] : byProcessor) {
+      if (!first) text += ", ";
+      first = false;
+      text += processor >= 0 ? "processor " + std::to_string(processor) : std::string("unknown processor");
+      text += ": " + std::to_string(rows);
+    }
+    text += "\n";
+  }
+  text += errors == 0 ? "Result:      every count exact\n" : "Result:      WRONG COUNTS\n";
+  return text;
+}
+
+nlohmann::json StressJson(const StressSetup& setup, const StressResult& result) {
+  const SpeedStats speed = StatsOf(result.passSpeeds);
+  nlohmann::json json;
+  json["command"] = "stress";
+  json["kernel"] = setup.kernel;
+  json["threads"] = setup.threads;
+  json["duration_seconds"] = setup.duration.count();
+  json["elapsed_seconds"] = result.elapsedSeconds;
+  json["stopped_by"] = result.stopSignal ? nlohmann::json(SignalName(result.stopSignal)) : nlohmann::json(nullptr);
+  json["passes"] = result.passes;
+  json["iterations"] = result.iterations;
+  json["errors"] = result.mismatches.size();
+  json["failed_passes"] = result.failedPasses;
+  json["valid"] = result.mismatches.empty();
+  if (result.passSpeeds.empty()) {
+    json["million_iterations_per_second"] = nullptr;
+  } else {
+    json["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
+  }
+  json["pass_speeds"] = result.passSpeeds;
+  nlohmann::json mismatches = nlohmann::json::array();
+  for (const SceneMismatch& m : result.mismatches) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const RowFault& r : m.rows) {
+      rows.push_back({{"row", r.row},
+                      {"processor", r.processor >= 0 ? nlohmann::json(r.processor) : nlohmann::json(nullptr)},
+                      {"expected", r.expected},
+                      {"got", r.got}});
+    }
+    mismatches.push_back(
+        {{"pass", m.pass}, {"scene", m.scene}, {"expected", m.expected}, {"got", m.got}, {"rows", rows}});
+  }
+  json["mismatches"] = mismatches;
+  nlohmann::json byProcessor = nlohmann::json::object();
+  for (const auto& [processor, rows] : RowsByProcessor(result)) {
+    byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
+  }
+  json["wrong_rows_by_processor"] = byProcessor;
+  return json;
+}
+
+int StressExitCode(const StressResult& result) {
+  if (result.stopSignal) return ExitCodeForSignal(result.stopSignal);
+  return result.mismatches.empty() ? 0 : 1;
+}
+
+}  // namespace orv::cli

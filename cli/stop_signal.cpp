@@ -9,7 +9,8 @@ namespace {
 
 // Written by the signal handler, which may only touch lock-free atomics.
 std::atomic<int> Requested{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> Stop{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 struct sigaction PreviousInterrupt;
 struct sigaction PreviousTerminate;
@@ -18,6 +19,7 @@ bool Installed = false;
 extern "C" void OnStopSignal(int signal) {
   int none = 0;
   Requested.compare_exchange_strong(none, signal);
+  Stop.store(true);
   // The next signal of either kind takes its default action and ends the
   // process: whoever presses Ctrl-C twice does not want to wait for a scene.
   struct sigaction fallBack {};
@@ -31,6 +33,7 @@ extern "C" void OnStopSignal(int signal) {
 
 void CatchStopSignals() {
   Requested.store(0);
+  Stop.store(false);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -54,7 +57,9 @@ void ReleaseStopSignals() {
 
 int StopSignal() { return Requested.load(); }
 
-bool StopRequested() { return Requested.load(std::memory_order_relaxed) != 0; }
+bool StopRequested() { return Stop.load(); }
+
+const std::atomic<bool>& StopFlag() { return Stop; }
 
 int ExitCodeForSignal(int signal) { return 128 + signal; }
 

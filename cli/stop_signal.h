@@ -5,6 +5,8 @@
 // signal of either kind is not caught: it ends the process at once.
 #pragma once
 
+#include <atomic>
+
 namespace orv::cli {
 
 // Installs the handlers for SIGINT and SIGTERM and clears any earlier request.
@@ -18,6 +20,9 @@ int StopSignal();
 
 // Whether a stop has been asked for; safe to read from any thread.
 bool StopRequested();
+
+// The same as a flag a run can be handed to read between scenes.
+const std::atomic<bool>& StopFlag();
 
 // The exit code of a run stopped by the signal: 128 + its number.
 int ExitCodeForSignal(int signal);

@@ -22,7 +22,7 @@ std::string SignalName(int signal) {
 std::map<int, int> RowsByProcessor(const StressResult& result) {
   std::map<int, int> counts;
   for (const SceneMismatch& m : result.mismatches) {
-    for (const RowFault& r : m.rows) ++counts[r.processor];
+    for (const WrongRow& r : m.rows) ++counts[r.processor];
   }
   return counts;
 }
@@ -45,7 +45,7 @@ std::string MismatchText(const SceneMismatch& mismatch) {
                      ", got " + std::to_string(mismatch.got);
   const size_t shown = mismatch.rows.size() < 4 ? mismatch.rows.size() : 4;
   for (size_t i = 0; i < shown; ++i) {
-    const RowFault& r = mismatch.rows[i];
+    const WrongRow& r = mismatch.rows[i];
     text += i == 0 ? "; " : ", ";
     text += "row " + std::to_string(r.row) + " on ";
     text += r.processor >= 0 ? "processor " + std::to_string(r.processor) : std::string("an unknown processor");
@@ -124,7 +124,7 @@ nlohmann::json StressJson(const StressSetup& setup, const StressResult& result) 
   nlohmann::json mismatches = nlohmann::json::array();
   for (const SceneMismatch& m : result.mismatches) {
     nlohmann::json rows = nlohmann::json::array();
-    for (const RowFault& r : m.rows) {
+    for (const WrongRow& r : m.rows) {
       rows.push_back({{"row", r.row},
                       {"processor", r.processor >= 0 ? nlohmann::json(r.processor) : nlohmann::json(nullptr)},
                       {"expected", r.expected},

@@ -14,7 +14,7 @@ namespace orv::cli {
 
 // A row whose sum of counts differs from the known-good one, and the logical
 // processor of the worker that computed it (-1 where that is not known).
-struct RowFault {
+struct WrongRow {
   int row = 0;
   int processor = -1;
   uint32_t expected = 0;
@@ -27,7 +27,7 @@ struct SceneMismatch {
   int scene = 0;
   uint64_t expected = 0;
   uint64_t got = 0;
-  std::vector<RowFault> rows;  // empty when no single row could be blamed
+  std::vector<WrongRow> rows;  // empty when no single row could be blamed
 };
 
 // One line: pass, scene, expected and got, and the rows and processors to blame.

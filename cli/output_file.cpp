@@ -1,51 +1,63 @@
 #include "cli/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <stdexcept>
+#include <vector>
 
 namespace orv::cli {
+namespace {
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error) {
-  std::unique_ptr<OutputFile> file(new OutputFile);
-  file->target_ = path;
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16 && !file->stream_; ++attempt) {
-    file->temporary_ = path + ".tmp" + std::to_string(entropy() % 1000000u);
-    file->stream_ = std::fopen(file->temporary_.c_str(), "wbx");  // never an existing file
-    if (!file->stream_ && errno != EEXIST) break;
-  }
-  if (!file->stream_) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    file->temporary_.clear();
-    return nullptr;
-  }
-  return file;
+std::runtime_error CannotWrite(const std::string& target, int error) {
+  return std::runtime_error("cannot write " + target + ": " + std::strerror(error));
 }
 
-OutputFile::~OutputFile() {
-  if (stream_) std::fclose(stream_);
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
+}  // namespace
+
+PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
+  struct stat existing;
+  if (stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) throw CannotWrite(target_, EISDIR);
+  const size_t slash = target_.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  temporary_ = directory + "." + name + ".XXXXXX";
+  std::vector<char> pattern(temporary_.begin(), temporary_.end());
+  pattern.push_back('\0');
+  descriptor_ = mkstemp(pattern.data());
+  if (descriptor_ < 0) throw CannotWrite(target_, errno);
+  temporary_ = pattern.data();
+  // mkstemp makes the file for its owner alone; a result is for everyone to read.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor_, 0666 & ~mask);
 }
 
-bool OutputFile::Commit(std::string& error) {
-  errno = 0;
-  const bool written = std::ferror(stream_) == 0;
-  const bool closed = std::fclose(stream_) == 0;
-  stream_ = nullptr;
-  if (!written || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = "cannot write " + target_ + (errno ? std::string(": ") + std::strerror(errno) : std::string());
-    std::remove(temporary_.c_str());
-    temporary_.clear();
-    return false;
+PendingFile::~PendingFile() {
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+    unlink(temporary_.c_str());
   }
-  temporary_.clear();
-  return true;
 }
 
-bool OutputFile::CommitText(const std::string& text, std::string& error) {
-  std::fwrite(text.data(), 1, text.size(), stream_);
-  return Commit(error);
+void PendingFile::Commit(const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = write(descriptor_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw CannotWrite(target_, n < 0 ? errno : EIO);
+    written += static_cast<size_t>(n);
+  }
+  const int closed = close(descriptor_);
+  descriptor_ = -1;
+  if (closed != 0 || rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary_.c_str());
+    throw CannotWrite(target_, error);
+  }
 }
 
 }  // namespace orv::cli

@@ -159,9 +159,9 @@ void Draw(cairo_t* cr, const ChartData& data, const ChartLayout& layout) {
   }
 }
 
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  std::FILE* out = static_cast<std::FILE*>(closure);
-  return std::fwrite(data, 1, length, out) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -198,14 +198,15 @@ ChartLayout LayoutChart(const ChartData& data) {
   return layout;
 }
 
-bool WriteChart(const ChartData& data, ChartFormat format, std::FILE* out) {
-  if (data.points.empty()) return false;
+std::optional<std::string> RenderChart(const ChartData& data, ChartFormat format) {
+  if (data.points.empty()) return std::nullopt;
+  std::string bytes;
   const ChartLayout layout = LayoutChart(data);
   cairo_surface_t* surface = nullptr;
   if (format == ChartFormat::Png) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
   } else {
-    surface = cairo_svg_surface_create_for_stream(WriteToFile, out, layout.width, layout.height);
+    surface = cairo_svg_surface_create_for_stream(Append, &bytes, layout.width, layout.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   }
   cairo_t* cr = cairo_create(surface);
@@ -213,13 +214,14 @@ bool WriteChart(const ChartData& data, ChartFormat format, std::FILE* out) {
   bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   if (format == ChartFormat::Png) {
-    ok = ok && cairo_surface_write_to_png_stream(surface, WriteToFile, out) == CAIRO_STATUS_SUCCESS;
+    ok = ok && cairo_surface_write_to_png_stream(surface, Append, &bytes) == CAIRO_STATUS_SUCCESS;
   } else {
     cairo_surface_finish(surface);  // the SVG document is written out here
   }
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return ok;
+  if (!ok) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace orv::cli

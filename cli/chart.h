@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +58,8 @@ struct ChartLayout {
 // count, the speed axis to one at or beyond the highest speed drawn.
 ChartLayout LayoutChart(const ChartData& data);
 
-// Draws the chart into the stream in the format. False if the data hold no
-// point or cairo could not write.
-bool WriteChart(const ChartData& data, ChartFormat format, std::FILE* out);
+// The chart as the bytes of a file in the format; nothing if the data hold no
+// point or cairo failed.
+std::optional<std::string> RenderChart(const ChartData& data, ChartFormat format);
 
 }  // namespace orv::cli

@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 
 #include "cli/chart.h"
@@ -52,16 +49,18 @@ TEST(ChartLayout, AxesFromZeroWithRoundStepsHoldTheIdealLine) {
   EXPECT_GE(single.speedMax, 3.5);
 }
 
-std::string TemporaryPath(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/orvmark_chart_" + std::to_string(getpid()) + "_" + name;
-}
+// Hands cairo the bytes of a PNG file, as cairo_image_surface_create_from_png would read them.
+struct PngBytes {
+  const std::string& bytes;
+  size_t at = 0;
+};
 
-bool Write(const ChartData& data, ChartFormat format, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = WriteChart(data, format, out);
-  return std::fclose(out) == 0 && ok;
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  PngBytes& source = *static_cast<PngBytes*>(closure);
+  if (source.bytes.size() - source.at < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, source.bytes.data() + source.at, length);
+  source.at += length;
+  return CAIRO_STATUS_SUCCESS;
 }
 
 uint32_t PixelAt(cairo_surface_t* image, double x, double y) {
@@ -84,10 +83,11 @@ int DarkPixelsIn(cairo_surface_t* image, int left, int top, int right, int botto
 
 TEST(Chart, PngShowsAxesLinesMarkersAndText) {
   const ChartData data = FifteenProcessors();
-  const std::string path = TemporaryPath("chart.png");
-  ASSERT_TRUE(Write(data, ChartFormat::Png, path));
-  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-  std::remove(path.c_str());
+  const std::optional<std::string> png = RenderChart(data, ChartFormat::Png);
+  ASSERT_TRUE(png.has_value());
+  ASSERT_EQ(png->rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+  PngBytes source{*png};
+  cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPng, &source);
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
   ASSERT_EQ(cairo_image_surface_get_width(image), 800);
   ASSERT_EQ(cairo_image_surface_get_height(image), 500);
@@ -124,13 +124,9 @@ TEST(Chart, PngShowsAxesLinesMarkersAndText) {
 }
 
 TEST(Chart, SvgIsADocumentOfThePageSize) {
-  const std::string path = TemporaryPath("chart.svg");
-  ASSERT_TRUE(Write(FifteenProcessors(), ChartFormat::Svg, path));
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path.c_str());
-  const std::string svg = text.str();
+  const std::optional<std::string> document = RenderChart(FifteenProcessors(), ChartFormat::Svg);
+  ASSERT_TRUE(document.has_value());
+  const std::string& svg = *document;
   ASSERT_EQ(svg.rfind("<?xml", 0), 0u) << svg.substr(0, 80);
   const size_t root = svg.find("<svg");
   ASSERT_NE(root, std::string::npos);
@@ -145,20 +141,9 @@ TEST(Chart, SvgIsADocumentOfThePageSize) {
   EXPECT_NE(svg.find("glyph"), std::string::npos);
 }
 
-TEST(Chart, RefusesNoPointsAndReportsAFailedWrite) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_FALSE(WriteChart({"", "", {}}, ChartFormat::Png, out));
-  std::fclose(out);
-
-  // Every write to /dev/full fails once its buffer is flushed.
-  for (ChartFormat format : {ChartFormat::Png, ChartFormat::Svg}) {
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
-    std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_FALSE(WriteChart(FifteenProcessors(), format, full));
-    std::fclose(full);
-  }
+TEST(Chart, NoPointsNoChart) {
+  EXPECT_FALSE(RenderChart({"", "", {}}, ChartFormat::Png).has_value());
+  EXPECT_FALSE(RenderChart({"", "", {}}, ChartFormat::Svg).has_value());
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ std::optional<std::chrono::seconds> ParseDuration(std::string_view text, std::st
       return std::nullopt;
     }
     if (at == text.size()) {
-      error = "duration " + quoted + " needs a unit after its number: s, m or h";
+      error = number == 0 && total == 0 ? "duration " + quoted + " must be longer than zero"
+                                        : "duration " + quoted + " needs a unit after its number: s, m or h";
       return std::nullopt;
     }
     const char letter = text[at++];

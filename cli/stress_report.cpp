@@ -12,12 +12,6 @@
 namespace orv::cli {
 namespace {
 
-std::string SignalName(int signal) {
-  if (signal == SIGINT) return "SIGINT";
-  if (signal == SIGTERM) return "SIGTERM";
-  return "signal " + std::to_string(signal);
-}
-
 // Faulty rows counted per processor; -1 for rows whose processor is unknown.
 std::map<int, int> RowsByProcessor(const StressResult& result) {
   std::map<int, int> counts;
@@ -39,6 +33,12 @@ std::string WithThousands(uint64_t value) {
 
 }  // namespace
 
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
 std::string MismatchText(const SceneMismatch& mismatch) {
   std::string text = "wrong count: pass " + std::to_string(mismatch.pass) + ", scene " +
                      std::to_string(mismatch.scene) + ": expected " + std::to_string(mismatch.expected) +
@@ -58,8 +58,10 @@ std::string MismatchText(const SceneMismatch& mismatch) {
 std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::seconds duration, int passes,
                                double speed, int errors) {
   char text[160];
-  std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %d passes | %.1f M iterations/s | %d errors",
-                ClockText(elapsed).c_str(), ClockText(duration - elapsed).c_str(), passes, speed, errors);
+  char speedText[48] = "";
+  if (speed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", speed);
+  std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %d passes%s | %d errors", ClockText(elapsed).c_str(),
+                ClockText(duration - elapsed).c_str(), passes, speedText, errors);
   return text;
 }
 
@@ -68,10 +70,11 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   const int errors = static_cast<int>(result.mismatches.size());
   char line[256];
   std::string text;
-  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d threads, %s of %s%s\n", setup.kernel.c_str(),
-                setup.threads, ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
-                ClockText(setup.duration).c_str(),
-                result.stopSignal ? (", stopped by " + SignalName(result.stopSignal)).c_str() : "");
+  const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
+  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", setup.kernel.c_str(),
+                setup.threads, setup.threads == 1 ? "" : "s",
+                ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
+                ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
   std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", result.passes,
                 WithThousands(result.iterations).c_str());
@@ -121,8 +124,18 @@ nlohmann::json StressJson(const StressSetup& setup, const StressResult& result) 
     json["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
   }
   json["pass_speeds"] = result.passSpeeds;
+  json["mismatches"] = MismatchesJson(result.mismatches);
+  nlohmann::json byProcessor = nlohmann::json::object();
+  for (const auto& [processor, rows] : RowsByProcessor(result)) {
+    byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
+  }
+  json["wrong_rows_by_processor"] = byProcessor;
+  return json;
+}
+
+nlohmann::json MismatchesJson(const std::vector<SceneMismatch>& list) {
   nlohmann::json mismatches = nlohmann::json::array();
-  for (const SceneMismatch& m : result.mismatches) {
+  for (const SceneMismatch& m : list) {
     nlohmann::json rows = nlohmann::json::array();
     for (const WrongRow& r : m.rows) {
       rows.push_back({{"row", r.row},
@@ -133,13 +146,7 @@ nlohmann::json StressJson(const StressSetup& setup, const StressResult& result) 
     mismatches.push_back(
         {{"pass", m.pass}, {"scene", m.scene}, {"expected", m.expected}, {"got", m.got}, {"rows", rows}});
   }
-  json["mismatches"] = mismatches;
-  nlohmann::json byProcessor = nlohmann::json::object();
-  for (const auto& [processor, rows] : RowsByProcessor(result)) {
-    byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
-  }
-  json["wrong_rows_by_processor"] = byProcessor;
-  return json;
+  return mismatches;
 }
 
 int StressExitCode(const StressResult& result) {

@@ -49,8 +49,8 @@ struct StressResult {
   int stopSignal = 0;  // the signal that ended the run early, 0 if it ran to its end
 };
 
-// The progress line: elapsed and remaining time, passes, the last pass's
-// speed, errors so far.
+// The progress line: elapsed and remaining time, passes, the speed of the
+// last pass (left out while it is 0: nothing measured yet), errors so far.
 std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::seconds duration, int passes,
                                double speed, int errors);
 
@@ -59,7 +59,18 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
 // wrong, how many on each processor.
 std::string StressSummaryText(const StressSetup& setup, const StressResult& result);
 
+// Keys: command, kernel, threads, duration_seconds, elapsed_seconds,
+// stopped_by ("SIGINT", "SIGTERM", null), passes, iterations, errors (wrong
+// scenes), failed_passes, valid, million_iterations_per_second {min, median,
+// max} (null without a complete pass), pass_speeds, mismatches (as
+// MismatchesJson), wrong_rows_by_processor {"PROCESSOR": rows}.
 nlohmann::json StressJson(const StressSetup& setup, const StressResult& result);
+
+// [{pass, scene, expected, got, rows [{row, processor (null: unknown), expected, got}]}]
+nlohmann::json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
+
+// "SIGINT", "SIGTERM", or "signal N".
+std::string SignalName(int signal);
 
 // 128 + the signal when one stopped the run, else 1 if any pass was wrong, else 0.
 int StressExitCode(const StressResult& result);

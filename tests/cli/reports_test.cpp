@@ -111,6 +111,8 @@ TEST(StressReport, MismatchLines) {
 TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
   EXPECT_EQ(StressProgressText(std::chrono::seconds(75), std::chrono::seconds(600), 12, 1523.46, 1),
             "stress 1:15 elapsed, 8:45 left | 12 passes | 1523.5 M iterations/s | 1 errors");
+  EXPECT_EQ(StressProgressText(std::chrono::seconds(0), std::chrono::seconds(30), 0, 0, 0),
+            "stress 0:00 elapsed, 0:30 left | 0 passes | 0 errors");
 }
 
 StressResult FaultyRun() {

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/long_commands.h"
 #include "cli/options.h"
 #include "core/instruction_sets.h"
 
@@ -24,8 +25,19 @@ int main(int argc, char** argv) {
   // What the processor can run, asked once, before any worker exists.
   InitInstructionSets();
   try {
-    // The processor and what it can run, or the timed runs and their reports.
-    return parsed.command == Command::Info ? InfoCommand(ORVMARK_VERSION) : RunCommand(parsed.run, ORVMARK_VERSION);
+    // The processor and what it can run, the timed runs and their reports,
+    // the stress test, or the scaling measurement.
+    switch (parsed.command) {
+      case Command::Info:
+        return InfoCommand(ORVMARK_VERSION);
+      case Command::Stress:
+        return StressCommand(parsed.stress, ORVMARK_VERSION);
+      case Command::Scaling:
+        return ScalingCommand(parsed.scaling, ORVMARK_VERSION);
+      case Command::Run:
+        break;
+    }
+    return RunCommand(parsed.run, ORVMARK_VERSION);
   } catch (const std::exception& e) {
     std::cerr << "orvmark: " << e.what() << '\n';
     return ExitRefused;

@@ -28,6 +28,13 @@ struct Refusal : std::runtime_error {
 
 std::string Named(KernelId kernel) { return std::string(FactsOf(kernel).name); }
 
+int Refuse(const std::string& message) {
+  std::cerr << "orvmark: " << message << '\n';
+  return ExitRefused;
+}
+
+}  // namespace
+
 KernelId ChooseKernel(const std::string& name) {
   const InstructionSets& sets = ProcessorInstructionSets;
   if (name == "auto") {
@@ -47,13 +54,6 @@ KernelId ChooseKernel(const std::string& name) {
   if (BodiesOf(*kernel) == nullptr) throw Refusal("the " + name + " kernel is not built into this program");
   return *kernel;
 }
-
-int Refuse(const std::string& message) {
-  std::cerr << "orvmark: " << message << '\n';
-  return ExitRefused;
-}
-
-}  // namespace
 
 int RunCommand(const RunOptions& options, const std::string& version) {
   BenchmarkResult result{};

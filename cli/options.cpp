@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/long_run_options.h"
+
 namespace orv::cli {
 namespace {
 
@@ -40,6 +42,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   CLI::App* runCommand = app.add_subcommand("run", "the benchmark (the same as no command)");
   runCommand->fallthrough();
   CLI::App* infoCommand = app.add_subcommand("info", "the processor, its kernels and the processors this process may use");
+  LongRunCommands longRuns;
+  AddLongRunCommands(app, parsed, longRuns);
 
   try {
     app.parse(argc, argv);
@@ -70,6 +74,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     }
   }
   (void)runCommand;
+  SettleLongRunCommands(app, longRuns, parsed);
   return parsed;
 }
 

@@ -2,9 +2,12 @@
 //
 //   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--json FILE]
 //   orvmark info
+//   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
 //   orvmark --help | --version
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -25,7 +28,24 @@ struct RunOptions {
   std::optional<std::string> json;  // "-": standard output
 };
 
-enum class Command { Run, Info };
+// A scaling measurement's passes per thread count.
+inline constexpr int MaxScalingPasses = 1000;
+
+struct StressOptions {
+  std::string kernel = "auto";
+  std::optional<int> threads;  // none: every processor this process may use
+  std::chrono::seconds duration{600};
+  std::optional<std::string> json;  // "-": standard output
+};
+
+struct ScalingOptions {
+  std::string kernel = "auto";
+  int passes = 3;
+  std::optional<std::string> chart;  // FILE.png or FILE.svg
+  std::optional<std::string> json;   // "-": standard output
+};
+
+enum class Command { Run, Info, Stress, Scaling };
 
 struct ParsedCommandLine {
   // Set when the program is to end at once: help or version (0, text for
@@ -35,6 +55,8 @@ struct ParsedCommandLine {
   std::string error;
   Command command = Command::Run;
   RunOptions run;
+  StressOptions stress;
+  ScalingOptions scaling;
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version);

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -114,7 +115,11 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   if (!result.Valid()) {
     for (size_t i = 0; i < result.runs.size(); ++i) {
       if (result.runs[i].Valid()) continue;
-      std::cerr << "orvmark: run " << i + 1 << " is invalid: " << Describe(result.runs[i].mismatches.front()) << '\n';
+      // A wrong scene says more than the wrong pass total it causes.
+      const std::vector<Mismatch>& wrong = result.runs[i].mismatches;
+      const auto scene = std::find_if(wrong.begin(), wrong.end(), [](const Mismatch& m) { return m.scene >= 0; });
+      std::cerr << "orvmark: run " << i + 1 << " is invalid: " << Describe(scene != wrong.end() ? *scene : wrong.front())
+                << '\n';
       break;
     }
     return ExitInvalid;

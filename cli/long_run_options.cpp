@@ -29,7 +29,8 @@ std::string NonEmpty(const std::string& name) { return name.empty() ? std::strin
 
 }  // namespace
 
-void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands) {
+void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands,
+                        WholeNumberCheck wholeNumberIn) {
   StressOptions& stress = parsed.stress;
   commands.stress = app.add_subcommand(
       "stress", "a stability test: passes until the duration ends, every scene checked against its known sum");
@@ -41,7 +42,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
       ->capture_default_str();
   commands.stress->add_option("--threads", stress.threads, "workers (default: every logical processor this process may use)")
-      ->check(CLI::Range(1, MaxThreads));
+      ->check(wholeNumberIn(1, MaxThreads));
   commands.stress->add_option("--json", stress.json, "also write the summary as JSON to FILE (- : standard output, then alone)")
       ->check(NonEmpty);
 
@@ -52,12 +53,19 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
       ->capture_default_str();
   commands.scaling->add_option("--passes", scaling.passes, "passes at each thread count; the speed is their median")
-      ->check(CLI::Range(1, MaxScalingPasses))
+      ->check(wholeNumberIn(1, MaxScalingPasses))
       ->capture_default_str();
   commands.scaling->add_option("--chart", scaling.chart, "draw speed against threads into FILE.png or FILE.svg")
       ->check(ChartFile());
   commands.scaling->add_option("--json", scaling.json, "also write the table as JSON to FILE (- : standard output, then alone)")
       ->check(NonEmpty);
+}
+
+std::string LongRunHelp(const LongRunCommands& commands) {
+  for (const CLI::App* command : {commands.stress, commands.scaling}) {
+    if (command->parsed()) return command->help("orvmark");
+  }
+  return "";
 }
 
 void SettleLongRunCommands(CLI::App& app, const LongRunCommands& commands, ParsedCommandLine& parsed) {

@@ -17,8 +17,14 @@ struct LongRunCommands {
   std::string duration = "10m";  // as typed, read once the line is parsed
 };
 
-// Adds both subcommands to app; their options land in parsed.
-void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands);
+// Adds both subcommands to app; their options land in parsed. Counts are
+// checked with the same whole-number check as run's.
+using WholeNumberCheck = CLI::Validator (*)(int low, int high);
+void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands,
+                        WholeNumberCheck wholeNumberIn);
+
+// The help of stress or scaling when one of them was asked for help, else "".
+std::string LongRunHelp(const LongRunCommands& commands);
 
 // After a successful parse: the command chosen, if one of these, and its
 // options completed; a refusal (exit code 2, one line) for run options

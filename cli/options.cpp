@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 
 #include "cli/long_run_options.h"
 
@@ -18,6 +19,25 @@ std::string OneLine(std::string message) {
   return "orvmark: " + message;
 }
 
+// A whole number from low to high, in decimal digits and nothing else.
+CLI::Validator WholeNumberIn(int low, int high) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  return CLI::Validator(
+      [low, high, range](std::string& text) -> std::string {
+        int value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+          return "'" + text + "' is not a whole number";
+        }
+        if (error == std::errc::result_out_of_range || value < low || value > high) {
+          return text + " is not from " + range;
+        }
+        return std::string();
+      },
+      "INT from " + range);
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {
@@ -31,29 +51,29 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
       ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
       ->capture_default_str();
   app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
-      ->check(CLI::Range(1, MaxThreads));
-  app.add_option("--runs", run.runs, "timed runs")->check(CLI::Range(1, MaxRuns))->capture_default_str();
+      ->check(WholeNumberIn(1, MaxThreads));
+  app.add_option("--runs", run.runs, "timed runs")->check(WholeNumberIn(1, MaxRuns))->capture_default_str();
   app.add_option("--passes", run.passes, "passes of the eight scenes a run")
-      ->check(CLI::Range(1, MaxPasses))
+      ->check(WholeNumberIn(1, MaxPasses))
       ->capture_default_str();
   app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
       ->check([](const std::string& name) { return name.empty() ? std::string("the file name is empty") : std::string(); });
 
-  CLI::App* runCommand = app.add_subcommand("run", "the benchmark (the same as no command)");
-  runCommand->fallthrough();
+  app.add_subcommand("run", "the benchmark (the same as no command)")->fallthrough();
   CLI::App* infoCommand = app.add_subcommand("info", "the processor, its kernels and the processors this process may use");
+  // Run options given with info reach the root and are refused below, by name.
+  infoCommand->fallthrough();
   LongRunCommands longRuns;
-  AddLongRunCommands(app, parsed, longRuns);
+  AddLongRunCommands(app, parsed, longRuns, WholeNumberIn);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    // The run options live on the program itself: its help serves "run --help" too.
     parsed.exitCode = 0;
-    parsed.output = app.help();
-    return parsed;
-  } catch (const CLI::CallForAllHelp&) {
-    parsed.exitCode = 0;
-    parsed.output = app.help("", CLI::AppFormatMode::All);
+    parsed.output = app.get_formatter()->make_help(&app, "orvmark", CLI::AppFormatMode::Normal);
+    const std::string longRunHelp = LongRunHelp(longRuns);
+    if (!longRunHelp.empty()) parsed.output = longRunHelp;
     return parsed;
   } catch (const CLI::CallForVersion&) {
     parsed.exitCode = 0;
@@ -66,14 +86,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   }
   if (*infoCommand) {
     parsed.command = Command::Info;
-    if (app.count_all() > 0 && (app.get_option("--kernel")->count() + app.get_option("--threads")->count() +
-                                    app.get_option("--runs")->count() + app.get_option("--passes")->count() +
-                                    app.get_option("--json")->count()) > 0) {
-      parsed.exitCode = UsageError;
-      parsed.error = "orvmark: info takes no options";
+    for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
+      if (app.get_option(name)->count() > 0) {
+        parsed.exitCode = UsageError;
+        parsed.error = std::string("orvmark: info takes no ") + name;
+        break;
+      }
     }
   }
-  (void)runCommand;
   SettleLongRunCommands(app, longRuns, parsed);
   return parsed;
 }

@@ -87,7 +87,11 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   report << "orvmark " << version << " stress test\n";
   report << "Processor:  " << brand << '\n';
   report << "Kernel:     " << KernelText(kernel) << '\n';
-  report << "Threads:    " << threads << " on processors " << ProcessorList(processors) << '\n';
+  // Worker i runs on processors[i % size].
+  std::vector<int> used = processors;
+  if (static_cast<int>(used.size()) > threads) used.resize(static_cast<size_t>(threads));
+  report << "Threads:    " << threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
+         << '\n';
   report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
          << std::flush;
 

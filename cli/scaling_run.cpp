@@ -39,7 +39,7 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, ProgressLine& progress, const
         const uint32_t expected = ExpectedSceneSum(plan.kernel, scene.scene);
         if (scene.sum != expected) {
           SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
-          progress.Note(MismatchText(mismatch) + " (" + std::to_string(threads) + " threads)");
+          progress.Note(MismatchText(mismatch) + " (" + std::to_string(threads) + (threads == 1 ? " thread)" : " threads)"));
           outcome.mismatches.push_back(mismatch);
         }
       };

@@ -19,7 +19,9 @@ void Row(std::ostream& out, const std::string& name, const std::string& seconds,
   char line[128];
   std::snprintf(line, sizeof line, "%-10s %14s %22s %10s", name.c_str(), seconds.c_str(), speed.c_str(),
                 counts.c_str());
-  out << line << '\n';
+  std::string text(line);
+  text.erase(text.find_last_not_of(' ') + 1);
+  out << text << '\n';
 }
 
 }  // namespace
@@ -75,8 +77,8 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   out << "spread: " << Printed("%.2f", spread.rangePercent) << " % ((max - min) / median), "
       << "coefficient of variation " << Printed("%.2f", spread.variationPercent) << " %\n";
   if (result.Valid()) {
-    out << "Result: valid, every scene of every pass counted " << Grouped(result.ExpectedIterations())
-        << " iterations a run as it must\n";
+    out << "Result: valid (every scene's sum of counts as it must be, " << Grouped(result.ExpectedIterations())
+        << " iterations a run)\n";
   } else {
     out << "Result: INVALID, some counts are wrong (see above); the speed is no benchmark figure\n";
   }

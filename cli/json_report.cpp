@@ -2,8 +2,8 @@
 
 namespace orv::cli {
 
-nlohmann::json ResultJson(const BenchmarkResult& result) {
-  using nlohmann::json;
+nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
+  using json = nlohmann::ordered_json;
   json runs = json::array();
   for (const RunRecord& run : result.runs) {
     json mismatches = json::array();

@@ -14,6 +14,7 @@ namespace orv::cli {
 // valid, mismatches [{pass, scene (null: the pass's total), expected, got}]}],
 // median/min/max_million_iterations_per_second, spread_percent ((max - min)
 // / median) and variation_percent (coefficient of variation).
-nlohmann::json ResultJson(const BenchmarkResult& result);
+// Keys keep this order in the text.
+nlohmann::ordered_json ResultJson(const BenchmarkResult& result);
 
 }  // namespace orv::cli

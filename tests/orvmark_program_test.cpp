@@ -263,11 +263,11 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "run 2 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
       "run 3 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
       "-+",
-      "median +[0-9]+\\.[0-9]{3} *",
-      "min +[0-9]+\\.[0-9]{3} *",
-      "max +[0-9]+\\.[0-9]{3} *",
+      "median +[0-9]+\\.[0-9]{3}",
+      "min +[0-9]+\\.[0-9]{3}",
+      "max +[0-9]+\\.[0-9]{3}",
       "spread: [0-9]+\\.[0-9]{2} % \\(\\(max - min\\) / median\\), coefficient of variation [0-9]+\\.[0-9]{2} %",
-      "Result: valid, .*",
+      "Result: valid \\(every scene's sum of counts as it must be, (998,924,025|998,923,940) iterations a run\\)",
   };
   ASSERT_EQ(lines.size(), std::size(patterns)) << report.out;
   for (size_t i = 0; i < lines.size(); ++i) {

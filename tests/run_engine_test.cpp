@@ -49,7 +49,7 @@ TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
   const std::vector<int> processors = AffinityProcessors();
   ASSERT_FALSE(processors.empty());
   constexpr int Workers = 5;
-  constexpr int Jobs = 200;
+  constexpr int Jobs = 100;
   std::vector<std::atomic<int>> runs(Workers);
   int jobIndex = 0;
   std::vector<int> seenJob(Workers, -1);

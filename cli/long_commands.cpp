@@ -49,7 +49,7 @@ std::string KernelText(KernelId kernel) {
 
 // The JSON on standard output, or into its file; false (and one line on
 // standard error) when the file cannot be written.
-bool DeliverJson(const nlohmann::json& json, bool toStdout, PendingFile* file) {
+bool DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* file) {
   const std::string text = json.dump(2) + "\n";
   if (toStdout) {
     std::cout << text << std::flush;
@@ -107,13 +107,9 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  const StressSetup setup{std::string(FactsOf(kernel).name), threads, options.duration};
+  const StressSetup setup{version, brand, std::string(FactsOf(kernel).name), threads, options.duration};
   report << '\n' << StressSummaryText(setup, result) << std::flush;
-  nlohmann::json json = StressJson(setup, result);
-  json["program"] = "orvmark";
-  json["version"] = version;
-  json["processor"] = brand;
-  if (!DeliverJson(json, jsonOnStdout, jsonFile.get())) return ExitRefused;
+  if (!DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return ExitRefused;
   return StressExitCode(result);
 }
 
@@ -185,15 +181,11 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       }
     }
   }
-  nlohmann::json json = ScalingJson({std::string(FactsOf(kernel).name), static_cast<int>(processors.size()),
-                                     options.passes},
-                                    outcome.rows, valid);
-  json["program"] = "orvmark";
-  json["version"] = version;
-  json["processor"] = brand;
-  json["stopped_by"] = signal ? nlohmann::json(SignalName(signal)) : nlohmann::json(nullptr);
-  json["mismatches"] = MismatchesJson(outcome.mismatches);
-  if (!DeliverJson(json, jsonOnStdout, jsonFile.get())) return ExitRefused;
+  const ScalingSetup setup{version, brand, std::string(FactsOf(kernel).name), static_cast<int>(processors.size()),
+                           options.passes};
+  if (!DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
+    return ExitRefused;
+  }
   if (signal) return ExitCodeForSignal(signal);
   return valid ? ExitValid : ExitInvalid;
 }

@@ -35,14 +35,20 @@ std::string ScalingTableText(const std::vector<ScalingRow>& rows) {
   return text;
 }
 
-nlohmann::json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows, bool valid) {
-  nlohmann::json json;
-  json["command"] = "scaling";
-  json["kernel"] = setup.kernel;
-  json["processors"] = setup.processors;
-  json["passes_per_count"] = setup.passes;
-  json["valid"] = valid;
-  nlohmann::json list = nlohmann::json::array();
+nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,
+                                   const std::vector<SceneMismatch>& mismatches, int stopSignal) {
+  using json = nlohmann::ordered_json;
+  json j;
+  j["program"] = "orvmark";
+  j["version"] = setup.version;
+  j["processor"] = setup.processor;
+  j["command"] = "scaling";
+  j["kernel"] = setup.kernel;
+  j["processors"] = setup.processors;
+  j["passes_per_count"] = setup.passes;
+  j["stopped_by"] = stopSignal ? json(SignalName(stopSignal)) : json(nullptr);
+  j["valid"] = mismatches.empty();
+  json list = json::array();
   for (const ScalingRow& row : rows) {
     list.push_back({{"threads", row.threads},
                     {"million_iterations_per_second", row.speed},
@@ -50,8 +56,9 @@ nlohmann::json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingR
                     {"efficiency", row.efficiency},
                     {"pass_speeds", row.passSpeeds}});
   }
-  json["rows"] = list;
-  return json;
+  j["rows"] = list;
+  j["mismatches"] = MismatchesJson(mismatches);
+  return j;
 }
 
 }  // namespace orv::cli

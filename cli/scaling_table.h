@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/stress_report.h"
+
 namespace orv::cli {
 
 // 1, 2, 4, ... below processors, then processors itself: 1, 2, 4, 8, 15 for 15.
@@ -30,11 +32,18 @@ void CompleteScalingRows(std::vector<ScalingRow>& rows);
 std::string ScalingTableText(const std::vector<ScalingRow>& rows);
 
 struct ScalingSetup {
+  std::string version;
+  std::string processor;  // its brand
   std::string kernel;
-  int processors = 0;
-  int passes = 0;  // per thread count
+  int processors = 0;  // the most threads measured
+  int passes = 0;      // per thread count
 };
 
-nlohmann::json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows, bool valid);
+// Keys, in this order: program, version, processor, command, kernel,
+// processors, passes_per_count, stopped_by ("SIGINT", "SIGTERM", null),
+// valid, rows [{threads, million_iterations_per_second (the median),
+// speed_up, efficiency, pass_speeds}], mismatches (as MismatchesJson).
+nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,
+                                   const std::vector<SceneMismatch>& mismatches, int stopSignal);
 
 }  // namespace orv::cli

@@ -104,42 +104,47 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   return text;
 }
 
-nlohmann::json StressJson(const StressSetup& setup, const StressResult& result) {
+nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result) {
+  using json = nlohmann::ordered_json;
   const SpeedStats speed = StatsOf(result.passSpeeds);
-  nlohmann::json json;
-  json["command"] = "stress";
-  json["kernel"] = setup.kernel;
-  json["threads"] = setup.threads;
-  json["duration_seconds"] = setup.duration.count();
-  json["elapsed_seconds"] = result.elapsedSeconds;
-  json["stopped_by"] = result.stopSignal ? nlohmann::json(SignalName(result.stopSignal)) : nlohmann::json(nullptr);
-  json["passes"] = result.passes;
-  json["iterations"] = result.iterations;
-  json["errors"] = result.mismatches.size();
-  json["failed_passes"] = result.failedPasses;
-  json["valid"] = result.mismatches.empty();
+  json j;
+  j["program"] = "orvmark";
+  j["version"] = setup.version;
+  j["processor"] = setup.processor;
+  j["command"] = "stress";
+  j["kernel"] = setup.kernel;
+  j["threads"] = setup.threads;
+  j["duration_seconds"] = setup.duration.count();
+  j["elapsed_seconds"] = result.elapsedSeconds;
+  j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
+  j["valid"] = result.mismatches.empty();
+  j["passes"] = result.passes;
+  j["failed_passes"] = result.failedPasses;
+  j["errors"] = result.mismatches.size();
+  j["iterations"] = result.iterations;
   if (result.passSpeeds.empty()) {
-    json["million_iterations_per_second"] = nullptr;
+    j["million_iterations_per_second"] = nullptr;
   } else {
-    json["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
+    j["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
   }
-  json["pass_speeds"] = result.passSpeeds;
-  json["mismatches"] = MismatchesJson(result.mismatches);
-  nlohmann::json byProcessor = nlohmann::json::object();
+  j["pass_speeds"] = result.passSpeeds;
+  j["mismatches"] = MismatchesJson(result.mismatches);
+  json byProcessor = json::object();
   for (const auto& [processor, rows] : RowsByProcessor(result)) {
     byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
   }
-  json["wrong_rows_by_processor"] = byProcessor;
-  return json;
+  j["wrong_rows_by_processor"] = byProcessor;
+  return j;
 }
 
-nlohmann::json MismatchesJson(const std::vector<SceneMismatch>& list) {
-  nlohmann::json mismatches = nlohmann::json::array();
+nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& list) {
+  using json = nlohmann::ordered_json;
+  json mismatches = json::array();
   for (const SceneMismatch& m : list) {
-    nlohmann::json rows = nlohmann::json::array();
+    json rows = json::array();
     for (const WrongRow& r : m.rows) {
       rows.push_back({{"row", r.row},
-                      {"processor", r.processor >= 0 ? nlohmann::json(r.processor) : nlohmann::json(nullptr)},
+                      {"processor", r.processor >= 0 ? json(r.processor) : json(nullptr)},
                       {"expected", r.expected},
                       {"got", r.got}});
     }

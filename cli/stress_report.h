@@ -34,6 +34,8 @@ struct SceneMismatch {
 std::string MismatchText(const SceneMismatch& mismatch);
 
 struct StressSetup {
+  std::string version;
+  std::string processor;  // its brand
   std::string kernel;
   int threads = 0;
   std::chrono::seconds duration{0};
@@ -59,15 +61,15 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
 // wrong, how many on each processor.
 std::string StressSummaryText(const StressSetup& setup, const StressResult& result);
 
-// Keys: command, kernel, threads, duration_seconds, elapsed_seconds,
-// stopped_by ("SIGINT", "SIGTERM", null), passes, iterations, errors (wrong
-// scenes), failed_passes, valid, million_iterations_per_second {min, median,
-// max} (null without a complete pass), pass_speeds, mismatches (as
+// Keys, in this order: program, version, processor, command, kernel, threads, duration_seconds, elapsed_seconds,
+// stopped_by ("SIGINT", "SIGTERM", null), valid, passes, failed_passes,
+// errors (wrong scenes), iterations, million_iterations_per_second {min,
+// median, max} (null without a complete pass), pass_speeds, mismatches (as
 // MismatchesJson), wrong_rows_by_processor {"PROCESSOR": rows}.
-nlohmann::json StressJson(const StressSetup& setup, const StressResult& result);
+nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result);
 
 // [{pass, scene, expected, got, rows [{row, processor (null: unknown), expected, got}]}]
-nlohmann::json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
+nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
 
 // "SIGINT", "SIGTERM", or "signal N".
 std::string SignalName(int signal);

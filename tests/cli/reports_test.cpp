@@ -78,8 +78,13 @@ TEST(Scaling, RowsTableAndJson) {
             "      2            195.0       1.95        97.5%\n"
             "      4            360.0       3.60        90.0%\n");
 
-  const nlohmann::json json = ScalingJson({"six-lane", 4, 3}, rows, true);
+  const nlohmann::ordered_json json = ScalingJson({"0.53", "a processor", "six-lane", 4, 3}, rows, {}, 0);
+  EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["version"], "0.53");
+  EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "scaling");
+  EXPECT_TRUE(json["stopped_by"].is_null());
+  EXPECT_TRUE(json["mismatches"].empty());
   EXPECT_EQ(json["kernel"], "six-lane");
   EXPECT_EQ(json["processors"], 4);
   EXPECT_EQ(json["passes_per_count"], 3);
@@ -128,7 +133,7 @@ StressResult FaultyRun() {
 }
 
 TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
-  const StressSetup setup{"six-lane", 15, std::chrono::seconds(10)};
+  const StressSetup setup{"0.53", "a processor", "six-lane", 15, std::chrono::seconds(10)};
   const std::string text = StressSummaryText(setup, FaultyRun());
   EXPECT_EQ(text,
             "Stress test: six-lane kernel, 15 threads, 0:10 of 0:10\n"
@@ -149,7 +154,9 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
 }
 
 TEST(StressReport, Json) {
-  const nlohmann::json json = StressJson({"pair", 2, std::chrono::seconds(30)}, FaultyRun());
+  const nlohmann::ordered_json json = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, FaultyRun());
+  EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "stress");
   EXPECT_EQ(json["kernel"], "pair");
   EXPECT_EQ(json["threads"], 2);
@@ -167,11 +174,11 @@ TEST(StressReport, Json) {
   EXPECT_EQ(json["mismatches"][0]["expected"], 471153019);
   EXPECT_EQ(json["mismatches"][0]["got"], 471153020);
   EXPECT_EQ(json["mismatches"][0]["rows"][0]["processor"], 5);
-  EXPECT_EQ(json["wrong_rows_by_processor"], nlohmann::json({{"5", 2}, {"7", 1}}));
+  EXPECT_EQ(json["wrong_rows_by_processor"], nlohmann::ordered_json({{"5", 2}, {"7", 1}}));
 
   StressResult stopped;
   stopped.stopSignal = SIGTERM;
-  const nlohmann::json partial = StressJson({"pair", 2, std::chrono::seconds(30)}, stopped);
+  const nlohmann::ordered_json partial = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, stopped);
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
   EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
   EXPECT_EQ(partial["valid"], true);

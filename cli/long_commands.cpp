@@ -161,8 +161,13 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   if (signal) report << "Stopped by " << SignalName(signal) << " after " << outcome.rows.size() << " of "
                      << counts.size() << " thread counts\n";
   const bool valid = outcome.mismatches.empty();
-  report << (valid ? "Every count exact\n" : std::to_string(outcome.mismatches.size()) + " wrong scenes: WRONG COUNTS\n")
-         << std::flush;
+  const size_t wrong = outcome.mismatches.size();
+  if (valid) {
+    report << "Every count exact\n";
+  } else {
+    report << wrong << (wrong == 1 ? " wrong scene" : " wrong scenes") << ": WRONG COUNTS\n";
+  }
+  report << std::flush;
 
   if (chartFile) {
     ChartData chart;

@@ -79,7 +79,8 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", result.passes,
                 WithThousands(result.iterations).c_str());
   text += line;
-  std::snprintf(line, sizeof line, "Errors:      %d wrong scenes in %d passes\n", errors, result.failedPasses);
+  std::snprintf(line, sizeof line, "Errors:      %d wrong scene%s in %d pass%s\n", errors, errors == 1 ? "" : "s",
+                result.failedPasses, result.failedPasses == 1 ? "" : "es");
   text += line;
   if (result.passSpeeds.empty()) {
     text += "Speed:       no complete pass\n";

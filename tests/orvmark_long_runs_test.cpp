@@ -290,21 +290,24 @@ uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {
 }
 
 TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesOn) {
-  // One count of row 17, column 300 of scene 7 in pass 1, the run's first
-  // scene, so that every later scene shows that the run went on.
-  const int processor = AffinityProcessors().front();
-  const Ended r = Run("stress --duration 2s --threads 1 --json stress.json", ORVMARK_WITH_FAULT,
-                      "ORVMARK_PLANTED_FAULT=1 1 7 17 300");
+  // One count of row 1, column 300 of scene 7 in pass 1, the run's first
+  // scene, so that every later scene shows that the run went on. Rows 0 and
+  // 1 go to workers 0 and 1 by their index: row 1 is worker 1's, on the
+  // second processor of the mask.
+  const std::vector<int> processors = AffinityProcessors();
+  const int processor = processors[1 % processors.size()];
+  const Ended r = Run("stress --duration 2s --threads 2 --json stress.json", ORVMARK_WITH_FAULT,
+                      "ORVMARK_PLANTED_FAULT=1 1 7 1 300");
   ASSERT_EQ(r.exitCode, 1) << r.err;
   const json j = json::parse(ReadFile(Work("stress.json")));
   const std::string kernel = j["kernel"];
   const auto rule = kernel == "six-lane" ? reference::RealParts::FirstSixByAdditions : reference::RealParts::ProductRule;
-  const uint32_t count = reference::EscapeCount(reference::ColumnReal(7, 300, rule), reference::RowImaginary(7, 17));
+  const uint32_t count = reference::EscapeCount(reference::ColumnReal(7, 300, rule), reference::RowImaginary(7, 1));
   const int64_t moved = count == 2400 ? -1 : 1;
-  const uint32_t rowSum = ReferenceRowSum(7, 17, rule);
+  const uint32_t rowSum = ReferenceRowSum(7, 1, rule);
 
   const std::string expectedLine = "wrong count: pass 1, scene 7: expected 65625133, got " +
-                                   std::to_string(65625133 + moved) + "; row 17 on processor " +
+                                   std::to_string(65625133 + moved) + "; row 1 on processor " +
                                    std::to_string(processor) + " (expected " + std::to_string(rowSum) +
                                    ", got " + std::to_string(rowSum + moved) + ")";
   const std::vector<std::string> errLines = Lines(r.err);
@@ -322,7 +325,7 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   EXPECT_EQ(m["expected"], 65625133);
   EXPECT_EQ(m["got"], 65625133 + moved);
   ASSERT_EQ(m["rows"].size(), 1u);
-  EXPECT_EQ(m["rows"][0]["row"], 17);
+  EXPECT_EQ(m["rows"][0]["row"], 1);
   EXPECT_EQ(m["rows"][0]["processor"], processor);
   EXPECT_EQ(m["rows"][0]["expected"], rowSum);
   EXPECT_EQ(m["rows"][0]["got"], rowSum + moved);
@@ -330,7 +333,7 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   // The run went on to its end: 2 s and every scene after the wrong one.
   EXPECT_GE(j["elapsed_seconds"].get<double>(), 2.0);
   EXPECT_GT(j["iterations"].get<uint64_t>(), 65625133u);
-  EXPECT_NE(r.out.find("Errors:      1 wrong scenes in 1 passes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Errors:      1 wrong scene in 1 pass\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Wrong rows:  processor " + std::to_string(processor) + ": 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Result:      WRONG COUNTS\n"), std::string::npos) << r.out;
 }
@@ -509,7 +512,7 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
   EXPECT_EQ(svgRun.exitCode, 1) << svgRun.err;
   EXPECT_TRUE(std::regex_search(svgRun.err, std::regex(R"((^|\n)wrong count: pass 1, scene 7: expected 65625133, got 6562513[24] \(1 thread\)\n)")))
       << svgRun.err;
-  EXPECT_NE(svgRun.out.find("1 wrong scenes: WRONG COUNTS\n"), std::string::npos) << svgRun.out;
+  EXPECT_NE(svgRun.out.find("1 wrong scene: WRONG COUNTS\n"), std::string::npos) << svgRun.out;
   const std::string svg = ReadFile(Work("chart.svg"));
   const size_t root = svg.find("<svg");
   ASSERT_NE(root, std::string::npos) << svg.substr(0, 200);

@@ -1,10 +1,12 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +17,27 @@ namespace {
 std::runtime_error CannotWrite(const std::string& target, int error) {
   return std::runtime_error("cannot write " + target + ": " + std::strerror(error));
 }
+
+// The temporary file pending now, removed if the program is interrupted or
+// terminated before it is committed. One at a time; empty when none.
+char PendingPath[PATH_MAX];
+
+extern "C" void RemovePendingAndEnd(int signal) {
+  if (PendingPath[0] != '\0') unlink(PendingPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void Track(const std::string& path) {
+  static const bool installed = [] {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingAndEnd);
+    return true;
+  }();
+  (void)installed;
+  if (path.size() < sizeof PendingPath) std::memcpy(PendingPath, path.c_str(), path.size() + 1);
+}
+
+void Untrack() { PendingPath[0] = '\0'; }
 
 }  // namespace
 
@@ -30,6 +53,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   descriptor_ = mkstemp(pattern.data());
   if (descriptor_ < 0) throw CannotWrite(target_, errno);
   temporary_ = pattern.data();
+  Track(temporary_);
   // mkstemp makes the file for its owner alone; a result is for everyone to read.
   const mode_t mask = umask(0);
   umask(mask);
@@ -40,6 +64,7 @@ PendingFile::~PendingFile() {
   if (descriptor_ >= 0) {
     close(descriptor_);
     unlink(temporary_.c_str());
+    Untrack();
   }
 }
 
@@ -53,11 +78,11 @@ void PendingFile::Commit(const std::string& text) {
   }
   const int closed = close(descriptor_);
   descriptor_ = -1;
-  if (closed != 0 || rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary_.c_str());
-    throw CannotWrite(target_, error);
-  }
+  const bool renamed = closed == 0 && rename(temporary_.c_str(), target_.c_str()) == 0;
+  const int error = errno;
+  if (!renamed) unlink(temporary_.c_str());
+  Untrack();
+  if (!renamed) throw CannotWrite(target_, error);
 }
 
 }  // namespace orv::cli

@@ -1,7 +1,8 @@
 // A file written whole or not at all: opened under a temporary name in its
 // target's directory before any work is done, so that a path that cannot be
 // written is known at once, and renamed into place only when complete. A
-// file never committed is removed.
+// file never committed is removed, also when the program is ended by
+// SIGINT, SIGTERM or SIGHUP while it is pending.
 #pragma once
 
 #include <string>

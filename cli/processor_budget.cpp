@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace orv::cli {
 namespace {
@@ -43,6 +44,65 @@ std::optional<CpuQuota> ReadVersion1(const fs::path& directory) {
   return QuotaOf(*quota, *period, directory / "cpu.cfs_quota_us");
 }
 
+// The process's group in each hierarchy: v2's from the line "0::PATH", v1's
+// from the line "N:LIST:PATH" whose LIST names the cpu controller.
+struct OwnGroups {
+  std::string unified = "/";
+  std::string cpu = "/";
+};
+
+OwnGroups ReadOwnGroups(const fs::path& self) {
+  OwnGroups groups;
+  std::ifstream in(self);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (line.compare(0, first, "0") == 0 && controllers.empty()) groups.unified = path;
+    std::istringstream list(controllers);
+    for (std::string c; std::getline(list, c, ',');) {
+      if (c == "cpu") groups.cpu = path;
+    }
+  }
+  return groups;
+}
+
+// The directories of a group and of every group above it, up to the mount
+// point. Inside a container the group's own path may not exist under the
+// mount; its files are then at the mount point, which is always included.
+std::vector<fs::path> GroupAndAbove(const fs::path& mount, const std::string& group) {
+  fs::path relative = fs::path(group).lexically_normal().relative_path();
+  if (!relative.empty() && *relative.begin() == "..") relative.clear();
+  std::vector<fs::path> directories;
+  for (;;) {
+    if (!relative.empty() && relative.filename().empty()) relative = relative.parent_path();  // "a/b/"
+    directories.push_back(relative.empty() ? mount : mount / relative);
+    if (relative.empty()) return directories;
+    relative = relative.parent_path();
+  }
+}
+
+struct Found {
+  std::optional<CpuQuota> quota;
+};
+
+// Among the directories that have the file: the tightest quota (none if no
+// quota is set in any). Nothing when no directory has the file.
+template <class Read>
+std::optional<Found> Tightest(const std::vector<fs::path>& directories, const char* file, Read read) {
+  std::optional<Found> found;
+  std::error_code ignored;
+  for (const fs::path& directory : directories) {
+    if (!fs::exists(directory / file, ignored)) continue;
+    if (!found) found = Found{};
+    const std::optional<CpuQuota> quota = read(directory / file);
+    if (quota && (!found->quota || quota->Processors() < found->quota->Processors())) found->quota = quota;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::vector<int> AffinityProcessors() {
@@ -61,11 +121,16 @@ int CpuQuota::Processors() const {
   return static_cast<int>(std::clamp<int64_t>(whole, 1, 1 << 20));
 }
 
-std::optional<CpuQuota> ReadCpuQuota(const fs::path& root) {
-  std::error_code ignored;
-  if (fs::exists(root / "cpu.max", ignored)) return ReadVersion2(root / "cpu.max");
-  for (const char* directory : {"cpu", "cpu,cpuacct"}) {
-    if (fs::exists(root / directory / "cpu.cfs_quota_us", ignored)) return ReadVersion1(root / directory);
+std::optional<CpuQuota> ReadCpuQuota(const CgroupFiles& files) {
+  const OwnGroups groups = ReadOwnGroups(files.self);
+  if (const std::optional<Found> v2 = Tightest(GroupAndAbove(files.root, groups.unified), "cpu.max", ReadVersion2)) {
+    return v2->quota;
+  }
+  for (const char* mount : {"cpu", "cpu,cpuacct"}) {
+    const std::optional<Found> v1 =
+        Tightest(GroupAndAbove(files.root / mount, groups.cpu), "cpu.cfs_quota_us",
+                 [](const fs::path& quotaFile) { return ReadVersion1(quotaFile.parent_path()); });
+    if (v1) return v1->quota;
   }
   return std::nullopt;
 }

@@ -23,12 +23,22 @@ struct CpuQuota {
   int Processors() const;
 };
 
-// The CPU quota under a cgroup file system mounted at root: cgroup v2's
-// root/cpu.max ("QUOTA PERIOD", or "max PERIOD" for none), else cgroup v1's
-// cpu.cfs_quota_us and cpu.cfs_period_us (quota -1 for none) in root/cpu or
-// root/cpu,cpuacct. Nothing when no quota is set or the files are missing
-// or unreadable.
-std::optional<CpuQuota> ReadCpuQuota(const std::filesystem::path& root = "/sys/fs/cgroup");
+// Where the control-group files are: the cgroup file system's mount point
+// and the file naming the process's own groups.
+struct CgroupFiles {
+  std::filesystem::path root = "/sys/fs/cgroup";
+  std::filesystem::path self = "/proc/self/cgroup";
+};
+
+// The tightest CPU quota of the process's control group and the groups
+// above it. cgroup v2: cpu.max ("QUOTA PERIOD", or "max PERIOD" for none)
+// in root/PATH and each directory above it up to root, PATH from the "0::"
+// line of self. Only where no cpu.max is found, cgroup v1: cpu.cfs_quota_us
+// and cpu.cfs_period_us (quota -1 for none) the same way under root/cpu or
+// root/cpu,cpuacct, PATH from the line naming the cpu controller. Missing or
+// unreadable files set no quota; inside a container, where the group's own
+// files are at the mount point itself, root alone is read.
+std::optional<CpuQuota> ReadCpuQuota(const CgroupFiles& files = {});
 
 // The workers a run gets by default: one per processor of the affinity
 // mask, no more than the quota allows, and at least one.

@@ -284,6 +284,17 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   EXPECT_TRUE(FilesMade().empty());
 }
 
+TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
+  // A long run, ended once its temporary JSON file exists.
+  const std::string script = "cd '" + work_.string() + "' && { " + ORVMARK +
+                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >/dev/null 2>&1 & "
+                             "pid=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.05; done; kill -TERM $pid; wait $pid; "
+                             "echo $? >'" + (dir_ / "rc").string() + "'; }";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
+  EXPECT_TRUE(FilesMade().empty());
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
   const uint32_t count =

@@ -123,21 +123,56 @@ TEST_F(CgroupFiles, QuotaInProcessorsRoundedUp) {
     fs::create_directories(root_);
     Write(c.file, c.text);
     if (c.file2 != nullptr) Write(c.file2, c.text2);
-    const std::optional<CpuQuota> quota = ReadCpuQuota(root_);
+    const std::optional<CpuQuota> quota = ReadCpuQuota({root_, root_ / "self-missing"});
     EXPECT_EQ(quota ? quota->Processors() : 0, c.processors) << c.why;
   }
 }
 
 TEST_F(CgroupFiles, NoFilesNoQuotaAndVersionTwoFirst) {
-  EXPECT_FALSE(ReadCpuQuota(root_));
-  EXPECT_FALSE(ReadCpuQuota(root_ / "missing"));
+  const fs::path noSelf = root_ / "self-missing";
+  EXPECT_FALSE(ReadCpuQuota({root_, noSelf}));
+  EXPECT_FALSE(ReadCpuQuota({root_ / "missing", noSelf}));
   Write("cpu/cpu.cfs_quota_us", "800000\n");
   Write("cpu/cpu.cfs_period_us", "100000\n");
   Write("cpu.max", "300000 100000\n");
-  const std::optional<CpuQuota> quota = ReadCpuQuota(root_);
+  const std::optional<CpuQuota> quota = ReadCpuQuota({root_, noSelf});
   ASSERT_TRUE(quota);
   EXPECT_EQ(quota->Processors(), 3);
   EXPECT_EQ(quota->file, root_ / "cpu.max");
+}
+
+TEST_F(CgroupFiles, TheProcesssGroupAndTheGroupsAboveItTightestWins) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string self;  // the process's /proc/self/cgroup
+    int processors;    // 0: no quota
+    const char* why;
+  };
+  const Case cases[] = {
+      {{{"user.slice/app.scope/cpu.max", "400000 100000\n"}}, "0::/user.slice/app.scope\n", 4, "v2, own group"},
+      {{{"user.slice/app.scope/cpu.max", "max 100000\n"}, {"user.slice/cpu.max", "200000 100000\n"}},
+       "0::/user.slice/app.scope\n", 2, "v2, the parent's is tighter"},
+      {{{"a/b/cpu.max", "200000 100000\n"}, {"a/cpu.max", "600000 100000\n"}}, "0::/a/b\n", 2,
+       "v2, own is tighter"},
+      {{{"cpu.max", "300000 100000\n"}}, "0::/docker/1234\n", 3,
+       "v2 in a container: the own path is not there, the mount point is"},
+      {{{"other/cpu.max", "100000 100000\n"}}, "0::/a\n", 0, "v2, another group's quota is not ours"},
+      {{{"cpu,cpuacct/job/cpu.cfs_quota_us", "250000\n"}, {"cpu,cpuacct/job/cpu.cfs_period_us", "100000\n"}},
+       "4:memory:/job\n3:cpuacct,cpu:/job\n", 3, "v1, the cpu line among others"},
+      {{{"cpu/job/cpu.cfs_quota_us", "-1\n"},
+        {"cpu/job/cpu.cfs_period_us", "100000\n"},
+        {"cpu/cpu.cfs_quota_us", "100000\n"},
+        {"cpu/cpu.cfs_period_us", "100000\n"}},
+       "2:cpu:/job\n", 1, "v1, the mount's quota over an unlimited group"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    for (const auto& [file, text] : c.files) Write(file, text);
+    Write("self", c.self);
+    const std::optional<CpuQuota> quota = ReadCpuQuota({root_, root_ / "self"});
+    EXPECT_EQ(quota ? quota->Processors() : 0, c.processors) << c.why;
+  }
 }
 
 TEST(DefaultThreads, AffinityCountCappedByTheQuota) {

@@ -11,7 +11,10 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -92,7 +95,16 @@ struct Ended {
   int exitCode = -1;  // -1: ended by a signal
   std::string out;
   std::string err;
+  double processorSeconds = 0;  // user and system time of all its threads
 };
+
+double SecondsOf(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; }
+
+// The time of the last change of a file, as the kernel stamped it.
+double ModifiedAt(const fs::path& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 ? SecondsOf(facts.st_mtim) : 0;
+}
 
 // A started program: standard output into a file, standard error into a
 // pipe (or a terminal) the test reads.
@@ -148,6 +160,25 @@ class Started {
 
   void Signal(int signal) { kill(pid_, signal); }
 
+  // The processor time the program has used so far, at the kernel's tick.
+  double ProcessorSecondsSoFar() const {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int f = 3; f <= 15 && fields >> field; ++f) {
+      if (f >= 14) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  // When the program last wrote to its standard error, as the kernel stamped
+  // the pipe, however late this process reads it.
+  double LastErrorWriteAt() const {
+    struct stat facts {};
+    return fstat(errorSource_, &facts) == 0 ? SecondsOf(facts.st_mtim) : 0;
+  }
+
   // Waits for the end; a program still running after the limit is killed
   // (and reported as ended by a signal).
   Ended Wait(std::chrono::seconds limit = std::chrono::seconds(600)) {
@@ -161,9 +192,12 @@ class Started {
       if (ReadSome(static_cast<int>(left)) == Read::Ended) break;
     }
     int status = 0;
-    waitpid(pid_, &status, 0);
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
     waited_ = true;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_), err_};
+    const double processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_), err_, processor};
   }
 
  private:
@@ -338,19 +372,25 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   EXPECT_NE(r.out.find("Result:      WRONG COUNTS\n"), std::string::npos) << r.out;
 }
 
-// One worker, so that the test keeps a processor of its own on a two-processor
-// machine; the program does not change its priority.
+// The times are the kernel's, not this process's: on a loaded machine the
+// program's workers (and other tests' programs at a raised priority) may keep
+// the test from running for seconds. The summary's time is its file's stamp;
+// the run's start is the stamp of the first progress line, written just after
+// the program's clock starts; the work done after the signal is processor
+// time, which a starved program does not accrue.
 TEST_F(LongRuns, SigintAndSigtermEndTheRunAfterTheCurrentSceneWithTheSummary) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     std::unique_ptr<Started> run = Start("stress --duration 10m --threads 1 --json stress.json");
     ASSERT_TRUE(run && run->spawned());
     ASSERT_TRUE(run->WaitForLineStarting("stress ", std::chrono::seconds(60)));
+    const double started = run->LastErrorWriteAt();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Clock::time_point sent = Clock::now();
     run->Signal(signal);
-    const Ended r = run->Wait(std::chrono::seconds(60));
-    const double latency = std::chrono::duration<double>(Clock::now() - sent).count();
+    // Read after the signal: late if anything, which only shortens what is
+    // counted below as spent after it.
+    const double processorAtSignal = run->ProcessorSecondsSoFar();
+    const Ended r = run->Wait(std::chrono::seconds(120));
 
     EXPECT_EQ(r.exitCode, 128 + signal) << r.err;
     const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
@@ -359,12 +399,24 @@ TEST_F(LongRuns, SigintAndSigtermEndTheRunAfterTheCurrentSceneWithTheSummary) {
     const json j = json::parse(ReadFile(Work("stress.json")));
     EXPECT_EQ(j["stopped_by"], name);
     EXPECT_EQ(j["valid"], true);
-    EXPECT_TRUE(WholePassesAndScenes(j["iterations"], j["passes"], j["kernel"])) << j["iterations"];
-    // The scene under way when the signal came is at most the largest one;
-    // its time at the run's own speed, and then well under a second more.
-    const double speed = j["iterations"].get<double>() / j["elapsed_seconds"].get<double>();
-    const double largestScene = static_cast<double>(LargestScene) / speed;
-    EXPECT_LT(latency, largestScene + 0.5) << "largest scene " << largestScene << " s";
+    const uint64_t iterations = j["iterations"];
+    EXPECT_TRUE(WholePassesAndScenes(iterations, j["passes"], j["kernel"])) << iterations;
+
+    // At most the scene under way after the signal: no more processor time
+    // than the largest scene takes at the run's own rate, with room for the
+    // scenes' different rates and the kernel's 10 ms tick.
+    const double perIteration = r.processorSeconds / static_cast<double>(iterations);
+    const double afterSignal = r.processorSeconds - processorAtSignal;
+    EXPECT_LT(afterSignal, 1.5 * LargestScene * perIteration + 0.1)
+        << "largest scene " << LargestScene * perIteration << " s of processor time";
+
+    // The summary and the JSON written well under a second after the last
+    // scene ended. The start stamp is at or after the clock's start, so this
+    // never counts less than the real delay.
+    const double lastScene = started + j["elapsed_seconds"].get<double>();
+    const double written = std::max(ModifiedAt(dir_ / "stdout"), ModifiedAt(Work("stress.json")));
+    EXPECT_LT(written - lastScene, 0.25) << "summary at " << written - started << " s of the run's "
+                                         << j["elapsed_seconds"] << " s";
     fs::remove(Work("stress.json"));
   }
 }

@@ -1,5 +1,5 @@
-// The pair kernel against the independent reference and the figures the
-// scenes are known by.
+// The pair kernel against the independent reference (tests/reference.h) and
+// the figures the scenes are known by (tests/scene_sums.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -26,37 +27,6 @@ void RunRow(int scene, int row, uint32_t* buffer, uint32_t fill = IterationLimit
 
 const std::vector<uint32_t>& Reference(int scene) {
   return reference::SceneCounts(scene, RealParts::ProductRule);
-}
-
-TEST(PairKernel, EveryPixelOfEverySceneEqualsTheReference) {
-  // Sum of the 600 x 600 counts of each scene.
-  const uint32_t sums[SceneCount] = {144531206, 131066328, 46590910, 84948708,
-                                     471153019, 47006478,  8002243,  65625133};
-  uint32_t buffer[ImageSize];
-  for (int scene = 0; scene < SceneCount; ++scene) {
-    SCOPED_TRACE(scene);
-    const std::vector<uint32_t>& expected = Reference(scene);
-    uint32_t sum = 0;
-    int limitPixels = 0;
-    int wrong = 0;
-    for (int row = 0; row < ImageSize; ++row) {
-      RunRow(scene, row, buffer);
-      for (int column = 0; column < ImageSize; ++column) {
-        const uint32_t n = buffer[column];
-        sum += n;
-        limitPixels += n == IterationLimit;
-        if (n != expected[row * ImageSize + column] && ++wrong <= 10) {
-          ADD_FAILURE() << "row " << row << " column " << column << ": " << n << ", expected "
-                        << expected[row * ImageSize + column];
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(sum, sums[scene]);
-    if (scene == 7) {
-      EXPECT_EQ(limitPixels, 26882);
-    }
-  }
 }
 
 TEST(PairKernel, PixelsNamedByTheirCounts) {
@@ -174,26 +144,39 @@ TEST(PairKernel, RowEndsFollowTheSlots) {
   }
 }
 
-TEST(PairKernel, WritesEscapesAndTheTailPixelOnly) {
-  // Over a buffer of sentinels, every pixel that escapes before the limit is
-  // written, and so is the tail pixel even when it reaches the limit; a pixel
-  // that reaches the limit in the paired loop is left alone (or written with
-  // 2400, when it escapes at the 2400th iteration itself).
+TEST(PairKernel, EveryPixelOfEverySceneEqualsTheReferenceAndOnlyEscapesAndTheTailAreWritten) {
+  // Each row is run over a buffer of sentinels. Every pixel that escapes
+  // before the limit is written, and so is the tail pixel even when it
+  // reaches the limit; a pixel that reaches the limit in the paired loop is
+  // left alone (or written with 2400, when it escapes at the 2400th iteration
+  // itself), and counts as the 2400 a worker's buffer holds.
   uint32_t buffer[ImageSize];
   int limitTails[2] = {0, 0};
   for (int scene = 0; scene < SceneCount; ++scene) {
+    SCOPED_TRACE(scene);
+    uint32_t sum = 0;
+    int limitPixels = 0;
+    int wrong = 0;
     for (int row = 0; row < ImageSize; ++row) {
       const uint32_t* expected = &Reference(scene)[row * ImageSize];
       const RowEnd end = FollowSlots(expected);
       RunRow(scene, row, buffer, Sentinel);
       for (int column = 0; column < ImageSize; ++column) {
         const bool mustWrite = expected[column] < IterationLimit || column == end.column;
-        if (mustWrite || buffer[column] != Sentinel) {
-          ASSERT_EQ(buffer[column], expected[column])
-              << "scene " << scene << " row " << row << " column " << column;
+        const uint32_t n = buffer[column] == Sentinel && !mustWrite ? IterationLimit : buffer[column];
+        sum += n;
+        limitPixels += n == IterationLimit;
+        if (n != expected[column] && ++wrong <= 10) {
+          ADD_FAILURE() << "row " << row << " column " << column << ": " << buffer[column] << ", expected "
+                        << expected[column];
         }
       }
       if (expected[end.column] == IterationLimit) ++limitTails[end.slot == 'B'];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sum, scene_sums::ProductRule[scene]);
+    if (scene == 7) {
+      EXPECT_EQ(limitPixels, 26882);
     }
   }
   // Both tails were seen ending at the limit, so both kinds of write were checked.

@@ -13,13 +13,15 @@
 #include "cli/processor_budget.h"
 #include "cli/run_engine.h"
 #include "core/scenes.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv::cli {
 namespace {
 
-constexpr int CheapScene = 6;                 // about 22 iterations a pixel
-constexpr uint32_t CheapSceneSum = 8002243u;  // the same by either rule
+constexpr int CheapScene = 6;  // about 22 iterations a pixel
+constexpr uint32_t CheapSceneSum = scene_sums::ProductRule[CheapScene];  // the same by either rule
 constexpr uint32_t SixLanePassTotal = 998923940u;
 
 // The reference's sum of one row of a scene.
@@ -30,19 +32,11 @@ uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {
   return sum;
 }
 
-// Pixels of the frame that differ from the reference's colours (margins black).
-int WrongPixels(const RunEngine& engine, int scene, reference::RealParts rule) {
-  const std::vector<uint32_t>& counts = reference::SceneCounts(scene, rule);
-  int wrong = 0;
-  for (int r = 0; r < FrameHeight; ++r) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const int c = x - MarginPixels;
-      const bool image = c >= 0 && c < ImageSize;
-      const uint32_t want = image ? ColourTable[counts[static_cast<size_t>(r) * ImageSize + c]] : 0u;
-      if (engine.Frame()[static_cast<size_t>(r) * FrameWidth + x] != want) ++wrong;
-    }
-  }
-  return wrong;
+// The engine's frame against the scene's reference colours, margins black.
+frame_check::Result CompareFrame(const RunEngine& engine, int scene, reference::RealParts rule) {
+  return frame_check::Compare(
+      frame_check::InMemory(reinterpret_cast<const uint8_t*>(engine.Frame().data()), FrameWidth * 4),
+      {scene, rule, FrameWidth, 0u});
 }
 
 TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
@@ -79,7 +73,8 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
     setup.recordRows = true;
     RunEngine engine(setup);
     EXPECT_EQ(engine.RunScene(0, CheapScene), CheapSceneSum);
-    EXPECT_EQ(WrongPixels(engine, CheapScene, rule), 0);
+    const frame_check::Result frame = CompareFrame(engine, CheapScene, rule);
+    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
     const SceneOutcome outcome = engine.LastScene();
     ASSERT_EQ(outcome.rows.size(), static_cast<size_t>(ImageSize));
     std::vector<int> rowsByWorker(3, 0);
@@ -114,7 +109,8 @@ TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   EXPECT_EQ(order, (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(passTotal, SixLanePassTotal);
   // The frame shows scene 0, the last of the pass.
-  EXPECT_EQ(WrongPixels(engine, 0, reference::RealParts::FirstSixByAdditions), 0);
+  const frame_check::Result frame = CompareFrame(engine, 0, reference::RealParts::FirstSixByAdditions);
+  EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
 }
 
 TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {

@@ -1,10 +1,11 @@
-// The six-lane kernel against the independent reference and against the
-// figures its behaviour is defined by: the scene sums, the pixels of columns
+// The six-lane kernel against the independent reference (tests/reference.h)
+// and against the figures it is known by: the scene sums, the pixels of columns
 // 4 and 5 whose real parts come from additions, and the rows that drive its
 // loop turn, finishing step, end of row and tails through their corners.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -53,10 +55,6 @@ GuardedRow RunSceneRow(int scene, int r) {
 }
 
 TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDefinedOnes) {
-  // Scene sums with columns 0..5 by additions; scenes 1 and 2 differ from
-  // the product rule's 131,066,328 and 46,590,910.
-  const uint32_t sums[SceneCount] = {144531206, 131066316, 46590837, 84948708,
-                                     471153019, 47006478,  8002243,  65625133};
   uint32_t pass = 0;
   for (int scene = 0; scene < SceneCount; ++scene) {
     SCOPED_TRACE("scene " + std::to_string(scene));
@@ -75,7 +73,8 @@ TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDef
       }
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(sum, sums[scene]);
+    // Scenes 1 and 2 differ from the product rule's sums.
+    EXPECT_EQ(sum, scene_sums::FirstSixByAdditions[scene]);
     pass += sum;
   }
   EXPECT_EQ(pass, 998923940u);
@@ -165,6 +164,13 @@ TEST(SixLaneKernel, RowWhollyInsideIsLeftAsFilled) {
   for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(marked[c], Marker) << "column " << c;
 }
 
+// The two-lane constants are read by aligned vector loads.
+static_assert(alignof(SixLaneConstants) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, bailout) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, doubling) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, laneOffsets) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, pairStride) % 16 == 0);
+
 TEST(SixLaneKernel, WorkerConstantsArePairsOnSixteenByteBoundaries) {
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, -0.75, 0.25);
@@ -181,7 +187,6 @@ TEST(SixLaneKernel, WorkerConstantsArePairsOnSixteenByteBoundaries) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.what);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.pair) % 16, 0u);
     EXPECT_EQ(p.pair[0], p.low);
     EXPECT_EQ(p.pair[1], p.high);
   }

@@ -1,9 +1,10 @@
 // The row algorithm of the wide vector kernels (AVX2, AVX-512), written once
 // over a lane type and included only by their own translation units, each
 // compiled for its instruction set. Everything here is a template on the lane
-// type, which each kernel defines in its own unnamed namespace: no function
-// of this header is ever emitted with one kernel's instructions where other
-// code could link it.
+// type, which each kernel defines in a header of its own (avx2_lanes.h,
+// avx512_lanes.h) included only where that set is compiled for: no function
+// of these headers is ever emitted with one set's instructions where code
+// built for another could link it.
 //
 //   z1 = c = (cx, cy), z(k+1) = z(k)^2 + c; the count of a pixel is the first
 //   k <= 2400 with |z(k)|^2 > 4.0, and 2400 when there is none.
@@ -82,6 +83,11 @@ template <class T, int VectorCount>
   int32_t g = step;
   uint64_t outside;
   for (;;) {
+    // cx and cy are read from memory by every step's additions: hidden from
+    // the compiler, their address is not hoisted with twelve loads into
+    // registers there is no room for (then copied to the stack at each call).
+    const RowLanes<T, VectorCount>* c = &lanes;
+    asm("" : "+r"(c));
     uint32_t bits[VectorCount];
 #pragma GCC unroll 16
     for (int v = 0; v < VectorCount; ++v) {
@@ -91,8 +97,8 @@ template <class T, int VectorCount>
       const Vec m = T::Add(xx, yy);
       const Vec t = T::Mul(xy, two);
       const Vec d = T::Sub(xx, yy);
-      y[v] = T::Add(t, lanes.cy[v]);
-      x[v] = T::Add(d, lanes.cx[v]);
+      y[v] = T::Add(t, c->cy[v]);
+      x[v] = T::Add(d, c->cx[v]);
       bits[v] = T::Outside(m, four);
     }
     uint32_t any = 0;
@@ -122,7 +128,6 @@ void RefilledLanesRow(double x0, double pixelStep, double doubling, double cy, u
   using Vec = typename T::Vec;
   using Lanes = RowLanes<T, VectorCount>;
   constexpr int LaneCount = Lanes::LaneCount;
-  constexpr uint32_t AllLanes = (1u << T::Lanes) - 1;
   static_assert(LaneCount <= 64 && LaneCount <= Columns);
 
   const Vec two = T::Broadcast(doubling);
@@ -159,34 +164,28 @@ void RefilledLanesRow(double x0, double pixelStep, double doubling, double cy, u
       }
     }
 
-    for (int v = 0; v < VectorCount; ++v) {
-      const uint32_t bits = static_cast<uint32_t>(finished >> (v * T::Lanes)) & AllLanes;
-      if (bits == 0) continue;
-      // The finished lanes take the columns next, next + 1, ... in lane order.
-      const Vec columns = T::Add(T::Broadcast(static_cast<double>(next)), T::Ranks(bits));
-      Vec cxNew = T::Add(T::Mul(step, columns), origin);
-      Vec cyNew = rowCy;
-      uint32_t parked = 0;
-      for (uint32_t rest = bits; rest != 0; rest &= rest - 1) {
-        const int lane = v * T::Lanes + __builtin_ctz(rest);
-        rowBuffer[lanes.column[lane]] = static_cast<uint32_t>(g - lanes.start[lane] + 1);
-        if (next < Columns) {
-          lanes.column[lane] = next++;
-          lanes.start[lane] = g + 1;
-        } else {
-          lanes.start[lane] = Parked;
-          parked |= rest & (~rest + 1);
-          --running;
-        }
+    // Lane by lane, in lane order: one loop whatever vectors they lie in.
+    for (uint64_t rest = finished; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctzll(rest);
+      const int v = lane / T::Lanes;
+      const uint32_t bit = 1u << (lane % T::Lanes);
+      rowBuffer[lanes.column[lane]] = static_cast<uint32_t>(g - lanes.start[lane] + 1);
+      Vec cxNew = zero;
+      Vec cyNew = zero;
+      if (next < Columns) {
+        lanes.column[lane] = next;
+        lanes.start[lane] = g + 1;
+        cxNew = T::Broadcast(pixelStep * static_cast<double>(next) + x0);
+        cyNew = rowCy;
+        ++next;
+      } else {
+        lanes.start[lane] = Parked;
+        --running;
       }
-      if (parked != 0) {
-        cxNew = T::Select(parked, cxNew, zero);
-        cyNew = T::Select(parked, cyNew, zero);
-      }
-      lanes.cx[v] = T::Select(bits, lanes.cx[v], cxNew);
-      lanes.cy[v] = T::Select(bits, lanes.cy[v], cyNew);
-      lanes.x[v] = T::Select(bits, lanes.x[v], cxNew);
-      lanes.y[v] = T::Select(bits, lanes.y[v], cyNew);
+      lanes.cx[v] = T::Select(bit, lanes.cx[v], cxNew);
+      lanes.cy[v] = T::Select(bit, lanes.cy[v], cyNew);
+      lanes.x[v] = T::Select(bit, lanes.x[v], cxNew);
+      lanes.y[v] = T::Select(bit, lanes.y[v], cyNew);
     }
     if (running == 0) return;
 

@@ -17,10 +17,8 @@
 #include "tests/reference.h"
 
 namespace orv {
-namespace {
 
-using reference::RealParts;
-
+// The kernels under test, by their bindings and their names in kernel_choice.
 struct Avx2Case {
   using Binding = Avx2WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx2;
@@ -29,6 +27,10 @@ struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
 };
+
+namespace {
+
+using reference::RealParts;
 
 constexpr uint32_t Guard = 0xA5A5A5A5u;
 constexpr uint32_t Unwritten = 0x5EEDu;  // a fill no count can take
@@ -91,14 +93,7 @@ class WideKernel : public testing::Test {
 };
 
 using WideKernels = testing::Types<Avx2Case, Avx512Case>;
-class KernelNames {
- public:
-  template <class T>
-  static std::string GetName(int) {
-    return std::string(FactsOf(T::Id).name);
-  }
-};
-TYPED_TEST_SUITE(WideKernel, WideKernels, KernelNames);
+TYPED_TEST_SUITE(WideKernel, WideKernels);
 
 TYPED_TEST(WideKernel, EveryPixelOfEverySceneEqualsTheReferenceAndTheSumsAreTheKnownOnes) {
   uint32_t pass = 0;

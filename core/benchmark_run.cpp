@@ -7,8 +7,6 @@
 
 namespace orv {
 
-uint32_t GrandTotal = 0;
-
 uint32_t ElapsedUnits(uint32_t startTick, uint32_t endTick) {
   return static_cast<uint32_t>(endTick - startTick) >> UnitShift;
 }
@@ -23,16 +21,20 @@ int32_t ComputeScore(uint32_t grandTotal, uint32_t elapsedUnits) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(total) / static_cast<double>(units)));
 }
 
-uint32_t TimedSchedule(ThreadBody worker) {
+ScheduleResult TimedSchedule(ThreadBody worker) {
+  uint32_t grandTotal = 0;
   const uint32_t startTick = TickMilliseconds();
   for (int pass = PassCount; pass != 0; --pass) {
-    for (SceneIndex = SceneCount - 1; SceneIndex >= 0; --SceneIndex) RunScene(worker);
-    const uint32_t passTotal = PassTotal.load(std::memory_order_relaxed);
-    PassTotal.store(0, std::memory_order_relaxed);
-    GrandTotal += passTotal >> UnitShift;
+    for (ProgramRun.SceneIndex = SceneCount - 1; ProgramRun.SceneIndex >= 0; --ProgramRun.SceneIndex) {
+      RunScene(worker);
+    }
+    // No worker exists here: the pass's total is read and cleared plainly.
+    const uint32_t passTotal = ProgramRun.PassTotal.load(std::memory_order_relaxed);
+    ProgramRun.PassTotal.store(0, std::memory_order_relaxed);
+    grandTotal += passTotal >> UnitShift;
   }
   const uint32_t endTick = TickMilliseconds();
-  return ElapsedUnits(startTick, endTick);
+  return ScheduleResult{grandTotal, ElapsedUnits(startTick, endTick)};
 }
 
 }  // namespace orv

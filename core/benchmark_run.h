@@ -13,10 +13,6 @@ namespace orv {
 inline constexpr int PassCount = 10;
 inline constexpr int UnitShift = 3;  // pass totals and milliseconds both enter in eighths
 
-// Sum over the passes of each pass's total shifted right by 3; the run's
-// result together with the elapsed time. Main thread only.
-extern uint32_t GrandTotal;
-
 // The standard feature word of the processor (CPUID function 1, EDX). Defined
 // in its own file, so that a test build can link one that reports otherwise.
 uint32_t ProcessorFeatureWord();
@@ -33,10 +29,18 @@ uint32_t ElapsedUnits(uint32_t startTick, uint32_t endTick);
 // shorter than one unit is counted as one unit.
 int32_t ComputeScore(uint32_t grandTotal, uint32_t elapsedUnits);
 
-// The timed schedule: takes the start tick, renders PassCount passes of the
-// scenes 7 down to 0, each with WorkerCount fresh workers running the given
-// body, adds each pass's total shifted by 3 to GrandTotal, takes the end tick
-// and returns the elapsed time in units of 8 ms.
-uint32_t TimedSchedule(ThreadBody worker);
+// What the timed schedule measured.
+struct ScheduleResult {
+  // Sum over the passes of each pass's total shifted right by 3.
+  uint32_t GrandTotal;
+  // From the start tick to the end tick, in units of 8 ms.
+  uint32_t ElapsedUnits;
+};
+
+// The timed schedule on ProgramRun: takes the start tick, renders PassCount passes
+// of the scenes 7 down to 0, each with WorkerCount fresh workers running the
+// given body, adds each pass's total shifted by 3 to the grand total, takes
+// the end tick. ProgramRun.FrameTarget must be set and its PassTotal zero.
+ScheduleResult TimedSchedule(ThreadBody worker);
 
 }  // namespace orv

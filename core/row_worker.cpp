@@ -2,9 +2,6 @@
 
 namespace orv {
 
-int32_t SceneIndex = 0;
-std::atomic<int32_t> RowCounter{0};
-std::atomic<uint32_t> PassTotal{0};
-FrameTargetView FrameTarget = {nullptr, 0};
+RunState ProgramRun = {0, 0, 0, {nullptr, 0}};
 
 }  // namespace orv

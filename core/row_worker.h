@@ -5,8 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 
+#include "core/frame_target.h"
 #include "core/scenes.h"
 
 namespace orv {
@@ -14,57 +17,81 @@ namespace orv {
 inline constexpr int WorkerCount = 16;
 inline constexpr int32_t FirstCounterValue = WorkerCount - 1;  // rows 0..15 go by index
 
-// The frame the workers write: the address of its top-left pixel and the
-// signed distance in bytes from one row to the next. Pixels are 0x00RRGGBB.
-struct FrameTargetView {
-  uint8_t* base;
-  int32_t pitch;
+// What a scene run shares between the thread that runs it and its workers.
+// No lock guards it; each member has its own rule:
+struct RunState {
+  // The scene being rendered: written before the scene's workers start, read
+  // once by each at its start.
+  int32_t SceneIndex;
+  // The last row handed out: set while no worker of the scene runs, then
+  // changed only by the workers' fetch-and-add.
+  std::atomic<int32_t> RowCounter;
+  // The sum of the scene's (or pass's) counts: one atomic add per worker;
+  // read and cleared only while no worker runs.
+  std::atomic<uint32_t> PassTotal;
+  // Where the colours go: set before the first worker starts, only read
+  // while workers run; each row is written by one worker alone.
+  FrameTargetView FrameTarget;
 };
 
-// Shared state of a scene run. SceneIndex and FrameTarget are written before
-// the workers exist; RowCounter is set while none runs and afterwards only
-// changed by the workers' fetch-and-add; PassTotal takes one add per worker.
-extern int32_t SceneIndex;
-extern std::atomic<int32_t> RowCounter;
-extern std::atomic<uint32_t> PassTotal;
-extern FrameTargetView FrameTarget;
+// The one run of the benchmark programs.
+extern RunState ProgramRun;
 
-// A row kernel leaves in each of the 600 entries of a row buffer full of
-// 2400s the escape count of its column, and touches nothing else. A kernel is
-// bound into a worker at build time through a binding of this shape:
-//
-//   struct Binding {
-//     struct Constants;                       // per-scene, prepared once per worker
-//     static void Prepare(Constants&, double x0, double pixelStep);
-//     static void Row(const Constants&, double cy, uint32_t* rowBuffer);
-//   };
+// A kernel bound into a worker at build time: per-scene constants prepared
+// once per worker, then one call per row. Row leaves in each of the 600
+// entries of a row buffer full of 2400s the escape count of its column, and
+// touches nothing else.
 template <class Binding>
-void RowWorker(int32_t worker) {
+concept RowKernelBinding = requires(typename Binding::Constants& constants, const typename Binding::Constants& ready,
+                                    double value, uint32_t* rowBuffer) {
+  { Binding::Prepare(constants, value, value) } -> std::same_as<void>;
+  { Binding::Row(ready, value, rowBuffer) } -> std::same_as<void>;
+};
+
+// Told of each row a worker has finished: its index, its counts and their sum.
+struct IgnoreRows {
+  void operator()(int32_t, const uint32_t*, uint32_t) const {}
+};
+
+// One worker's share of a scene: the row equal to its index, then rows
+// claimed from state.RowCounter until none is left; the sum of every count it
+// produced goes to state.PassTotal in one atomic add.
+template <RowKernelBinding Binding, class RowDone = IgnoreRows>
+void RenderRows(RunState& state, int32_t worker, RowDone rowDone = {}) {
   // The worker's local storage, on its own stack, on a 64-byte boundary.
   struct alignas(64) LocalStorage {
     typename Binding::Constants constants;
     alignas(64) uint32_t rowBuffer[ImageSize];
   };
+  static_assert(alignof(LocalStorage) == 64 && offsetof(LocalStorage, rowBuffer) % 64 == 0);
   LocalStorage local;
 
-  const Scene scene = SceneTable[SceneIndex];
+  const Scene scene = SceneTable[state.SceneIndex];
   const double step = PixelStep(scene);
   Binding::Prepare(local.constants, scene.x0, step);
 
   uint32_t sum = 0;
-  for (int32_t r = worker; r < ImageSize; r = RowCounter.fetch_add(1) + 1) {
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(
-        FrameTarget.base + MarginBytes + static_cast<intptr_t>(r * FrameTarget.pitch));
+  for (int32_t r = worker; r < ImageSize; r = state.RowCounter.fetch_add(1) + 1) {
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(state.FrameTarget.base + MarginBytes +
+                                                   static_cast<intptr_t>(r) * state.FrameTarget.pitch);
     for (uint32_t& entry : local.rowBuffer) entry = IterationLimit;
     const double cy = PixelCoordinate(step, r, scene.y0);
     Binding::Row(local.constants, cy, local.rowBuffer);
+    const uint32_t before = sum;
     for (int c = 0; c < ImageSize; ++c) {
       const uint32_t n = local.rowBuffer[c];
       pixels[c] = ColourTable[n];
       sum += n;
     }
+    rowDone(r, local.rowBuffer, sum - before);
   }
-  PassTotal.fetch_add(sum);
+  state.PassTotal.fetch_add(sum);
+}
+
+// The thread body of the programs' workers: RenderRows on their one run.
+template <RowKernelBinding Binding>
+void RowWorker(int32_t worker) {
+  RenderRows<Binding>(ProgramRun, worker);
 }
 
 }  // namespace orv

@@ -11,7 +11,7 @@ ThreadHandle WorkerHandles[WorkerCount];
 
 void RunScene(ThreadBody worker) {
   for (int i = 0; i < WorkerCount; ++i) WorkerHandles[i] = CreateSuspendedThread(worker, i);
-  RowCounter.store(FirstCounterValue, std::memory_order_relaxed);
+  ProgramRun.RowCounter.store(FirstCounterValue, std::memory_order_relaxed);
   for (int i = 0; i < WorkerCount; ++i) BindThreadToProcessor(WorkerHandles[i], i);
   for (int i = 0; i < WorkerCount; ++i) ResumeCreatedThread(WorkerHandles[i]);
   WaitForThreads(WorkerHandles, WorkerCount);

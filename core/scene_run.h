@@ -6,8 +6,9 @@
 
 namespace orv {
 
-// Creates the workers so that none runs yet, sets RowCounter, binds worker i
-// to logical processor i, lets them all run and waits until all have ended.
+// Creates the workers so that none runs yet, sets ProgramRun.RowCounter,
+// binds worker i to logical processor i, lets them all run and waits until
+// all have ended.
 void RunScene(ThreadBody worker);
 
 }  // namespace orv

@@ -3,14 +3,16 @@
 // run, UnlockFrame, CloseDisplay.
 #pragma once
 
+#include "core/frame_target.h"
+
 namespace orv {
 
 // Creates the window and takes the screen in the 800 x 600 x 32 mode.
 void OpenDisplay();
 
-// Keeps input away from the program and locks the screen's memory; from here
-// until UnlockFrame, FrameTarget (core/row_worker.h) addresses it.
-void LockFrame();
+// Keeps input away from the program and locks the screen's memory; returns
+// the frame the workers write, valid until UnlockFrame.
+FrameTargetView LockFrame();
 
 // Gives input back and unlocks the screen's memory.
 void UnlockFrame();

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/row_worker.h"
+#include "core/frame_target.h"
 #include "core/scenes.h"
 
 namespace orv {
@@ -50,6 +50,7 @@ struct DisplayState {
   SDL_Surface* surface;      // the window's surface
   SDL_Surface* staticFrame;  // StaticFrame as an SDL surface, when it is converted onto the window's
   SDL_Rect frameRect;        // the centred 800 x 600 area of the window surface
+  FrameTargetView frame;     // what the workers write: the window surface or StaticFrame
   std::thread presenter;
   std::mutex stopGuard;
   std::condition_variable stopSignal;
@@ -59,7 +60,7 @@ struct DisplayState {
 DisplayState Display;
 
 void UseStaticFrame() {
-  FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(StaticFrame), FrameWidth * 4};
+  Display.frame = FrameTargetView{reinterpret_cast<uint8_t*>(StaticFrame), FrameWidth * 4};
 }
 
 // Puts the frame area on the screen: the window surface's rectangle, after
@@ -154,7 +155,7 @@ void OpenDisplay() {
   const bool direct = Display.surface->format->format == SDL_PIXELFORMAT_RGB888 &&
                       Display.surface->w >= FrameWidth && Display.surface->h >= FrameHeight;
   if (direct) {
-    FrameTarget = FrameTargetView{static_cast<uint8_t*>(Display.surface->pixels) +
+    Display.frame = FrameTargetView{static_cast<uint8_t*>(Display.surface->pixels) +
                                       Display.frameRect.y * Display.surface->pitch + Display.frameRect.x * 4,
                                   Display.surface->pitch};
   } else {
@@ -167,8 +168,8 @@ void OpenDisplay() {
   SDL_UpdateWindowSurface(Display.window);
 }
 
-void LockFrame() {
-  if (!Display.video) return;
+FrameTargetView LockFrame() {
+  if (!Display.video) return Display.frame;
   SDL_StopTextInput();
   for (uint32_t type : InputEvents) SDL_EventState(type, SDL_IGNORE);
   SDL_PumpEvents();
@@ -176,6 +177,7 @@ void LockFrame() {
   // From here until UnlockFrame only the presenter calls SDL.
   Display.stop = false;
   Display.presenter = std::thread(PresenterLoop);
+  return Display.frame;
 }
 
 void UnlockFrame() {

@@ -13,7 +13,7 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include "core/row_worker.h"
+#include "core/frame_target.h"
 
 namespace orv {
 namespace {
@@ -87,11 +87,11 @@ void OpenDisplay() {
   Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
 }
 
-void LockFrame() {
+FrameTargetView LockFrame() {
   EnableWindow(Display.window, FALSE);
   Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
-  FrameTarget.base = static_cast<uint8_t*>(Display.surfaceDescription.lpSurface);
-  FrameTarget.pitch = Display.surfaceDescription.lPitch;
+  return FrameTargetView{static_cast<uint8_t*>(Display.surfaceDescription.lpSurface),
+                         static_cast<int32_t>(Display.surfaceDescription.lPitch)};
 }
 
 void UnlockFrame() {

@@ -35,7 +35,7 @@ uint8_t* AimFrame(int32_t pitch) {
   std::fill(std::begin(Frame), std::end(Frame), Untouched);
   uint8_t* memory = reinterpret_cast<uint8_t*>(Frame);
   uint8_t* base = pitch >= 0 ? memory : memory + (FrameHeight - 1) * static_cast<intptr_t>(-pitch);
-  FrameTarget = FrameTargetView{base, pitch};
+  ProgramRun.FrameTarget = FrameTargetView{base, pitch};
   return base;
 }
 
@@ -56,12 +56,12 @@ TEST(SceneRun, FrameHoldsEveryPixelsColourAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const uint8_t* base = AimFrame(c.pitch);
-    SceneIndex = c.scene;
-    PassTotal.store(0);
+    ProgramRun.SceneIndex = c.scene;
+    ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<PairWorkerBinding>);
 
-    EXPECT_EQ(RowCounter.load(), 615);
-    EXPECT_EQ(PassTotal.load(), SceneSum(c.scene));
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), SceneSum(c.scene));
     const std::vector<uint32_t>& counts =
         reference::SceneCounts(c.scene, reference::RealParts::ProductRule);
     int wrong = 0;
@@ -105,12 +105,12 @@ TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
       RowImaginaryParts[r] = reference::RowImaginary(scene, r);
       RowRenders[r].store(0);
     }
-    SceneIndex = scene;
-    PassTotal.store(0);
+    ProgramRun.SceneIndex = scene;
+    ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<CountingBinding>);
     for (int r = 0; r < ImageSize; ++r) EXPECT_EQ(RowRenders[r].load(), 1) << "row " << r;
-    EXPECT_EQ(RowCounter.load(), 615);
-    EXPECT_EQ(PassTotal.load(), SceneSum(scene));
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), SceneSum(scene));
   }
 }
 
@@ -140,17 +140,17 @@ TEST(SceneRun, WorkersEndingTogetherBothReachPassTotal) {
   // its own row only and ends.
   AimFrame(3200);
   BuildColourTable();
-  SceneIndex = 7;
+  ProgramRun.SceneIndex = 7;
   for (int round = 0; round < 2000; ++round) {
-    PassTotal.store(0);
+    ProgramRun.PassTotal.store(0);
     RowEndArrivals.store(0);
-    RowCounter.store(ImageSize);
+    ProgramRun.RowCounter.store(ImageSize);
     std::thread first(RowWorker<GatedBinding>, 0);
     std::thread second(RowWorker<GatedBinding>, 1);
     first.join();
     second.join();
-    ASSERT_EQ(PassTotal.load(), 1200u) << "round " << round;
-    ASSERT_EQ(RowCounter.load(), ImageSize + 2);
+    ASSERT_EQ(ProgramRun.PassTotal.load(), 1200u) << "round " << round;
+    ASSERT_EQ(ProgramRun.RowCounter.load(), ImageSize + 2);
   }
   // Both rows are 600 pixels of the colour of count 1.
   for (int r = 0; r < 2; ++r) {

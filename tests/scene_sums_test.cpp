@@ -15,14 +15,14 @@ uint32_t Frame[FrameHeight * FrameWidth];
 TEST(SceneRun, SceneSums) {
   const uint32_t sums[SceneCount] = {144531206, 131066328, 46590910, 84948708,
                                      471153019, 47006478,  8002243,  65625133};
-  FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
+  ProgramRun.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
   BuildColourTable();
   for (int scene = SceneCount - 1; scene >= 0; --scene) {
-    SceneIndex = scene;
-    PassTotal.store(0);
+    ProgramRun.SceneIndex = scene;
+    ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<PairWorkerBinding>);
-    EXPECT_EQ(PassTotal.load(), sums[scene]) << scene;
-    EXPECT_EQ(RowCounter.load(), 615) << scene;
+    EXPECT_EQ(ProgramRun.PassTotal.load(), sums[scene]) << scene;
+    EXPECT_EQ(ProgramRun.RowCounter.load(), 615) << scene;
   }
 }
 

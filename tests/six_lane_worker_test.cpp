@@ -24,13 +24,13 @@ TEST(SixLaneWorker, RendersSceneSixIntoTheFrame) {
   std::vector<uint32_t> frame(static_cast<size_t>(pitchPixels) * FrameHeight, Untouched);
 
   BuildColourTable();
-  FrameTarget = {reinterpret_cast<uint8_t*>(frame.data()), pitchPixels * 4};
-  SceneIndex = scene;
-  PassTotal.store(0);
+  ProgramRun.FrameTarget = {reinterpret_cast<uint8_t*>(frame.data()), pitchPixels * 4};
+  ProgramRun.SceneIndex = scene;
+  ProgramRun.PassTotal.store(0);
   RunScene(SixLaneWorker);
 
-  EXPECT_EQ(PassTotal.load(), 8002243u);
-  EXPECT_EQ(RowCounter.load(), 615);
+  EXPECT_EQ(ProgramRun.PassTotal.load(), 8002243u);
+  EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
   const std::vector<uint32_t>& counts = reference::SceneCounts(scene, reference::RealParts::FirstSixByAdditions);
   int wrong = 0;
   for (int r = 0; r < FrameHeight; ++r) {

@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t Unrendered = 0xDEADBEEFu;  // never a colour: its top byte is not 0
 
 uint32_t* FrameRow(int r) {
-  return reinterpret_cast<uint32_t*>(FrameTarget.base + static_cast<intptr_t>(r) * FrameTarget.pitch);
+  return reinterpret_cast<uint32_t*>(ProgramRun.FrameTarget.base + static_cast<intptr_t>(r) * ProgramRun.FrameTarget.pitch);
 }
 
 // Marks every image pixel, so that a row no worker wrote is seen.
@@ -66,7 +66,7 @@ class Display : public ::testing::Environment {
     unsetenv("WAYLAND_DISPLAY");
     OpenDisplay();
     BuildColourTable();
-    LockFrame();
+    ProgramRun.FrameTarget = LockFrame();
   }
   void TearDown() override {
     UnlockFrame();
@@ -81,14 +81,13 @@ TYPED_TEST_SUITE(WholeRun, WholeRunKernels);
 
 TYPED_TEST(WholeRun, TotalAndFinalFrame) {
   using Kernel = TypeParam;
-  ASSERT_EQ(FrameTarget.pitch, FrameWidth * 4);
+  ASSERT_EQ(ProgramRun.FrameTarget.pitch, FrameWidth * 4);
   MarkImageUnrendered();
-  GrandTotal = 0;
-  PassTotal = 0;
-  TimedSchedule(&RowWorker<typename Kernel::Binding>);
-  EXPECT_EQ(GrandTotal, Kernel::GrandTotal);
-  EXPECT_EQ(SceneIndex, -1);
-  EXPECT_EQ(PassTotal.load(), 0u);
+  ProgramRun.PassTotal = 0;
+  const ScheduleResult measured = TimedSchedule(&RowWorker<typename Kernel::Binding>);
+  EXPECT_EQ(measured.GrandTotal, Kernel::GrandTotal);
+  EXPECT_EQ(ProgramRun.SceneIndex, -1);
+  EXPECT_EQ(ProgramRun.PassTotal.load(), 0u);
   // The last scene of every pass is scene 0.
   EXPECT_EQ(RowsDifferingFromScene(0, Kernel::Rule), 0);
 }
@@ -112,13 +111,13 @@ TYPED_TEST(WholeRun, SixteenWorkersOnOneProcessor) {
   for (int scene : {6, 1}) {  // the lightest scene, and one the kernels differ in
     SCOPED_TRACE(scene);
     MarkImageUnrendered();
-    PassTotal = 0;
-    SceneIndex = scene;
+    ProgramRun.PassTotal = 0;
+    ProgramRun.SceneIndex = scene;
     RunScene(&RowWorker<typename Kernel::Binding>);
-    EXPECT_EQ(PassTotal.load(), ReferenceSum(scene, Kernel::Rule));
+    EXPECT_EQ(ProgramRun.PassTotal.load(), ReferenceSum(scene, Kernel::Rule));
     EXPECT_EQ(RowsDifferingFromScene(scene, Kernel::Rule), 0);
   }
-  PassTotal = 0;
+  ProgramRun.PassTotal = 0;
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 

@@ -191,9 +191,9 @@ int Main(int argc, char** argv) {
   const double step = PixelStep(view);
   for (int r = 0; r < ImageSize; ++r) RowImaginaryParts[r] = PixelCoordinate(step, r, view.y0);
   BuildColourTable();
-  FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
-  SceneIndex = scene;
-  PassTotal.store(0);
+  ProgramRun.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
+  ProgramRun.SceneIndex = scene;
+  ProgramRun.PassTotal.store(0);
   RunScene(kernel->worker);
 
   bool ok = true;
@@ -226,7 +226,7 @@ int Main(int argc, char** argv) {
     return Fail("cannot write " + failed);
   }
 
-  std::printf("%u\n", PassTotal.load());
+  std::printf("%u\n", ProgramRun.PassTotal.load());
   return 0;
 }
 

@@ -45,20 +45,19 @@ TEST(Win32Display, OpensLocksUnlocksAndClosesTheFullScreenSurface) {
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
   ReleaseDC(nullptr, screen);
 
-  FrameTarget = {nullptr, 0};
-  LockFrame();
+  const FrameTargetView frame = LockFrame();
   EXPECT_FALSE(IsWindowEnabled(window));
-  ASSERT_NE(FrameTarget.base, nullptr);
-  ASSERT_GE(FrameTarget.pitch, FrameWidth * 4);
-  std::printf("locked primary surface: pitch %d bytes\n", static_cast<int>(FrameTarget.pitch));
+  ASSERT_NE(frame.base, nullptr);
+  ASSERT_GE(frame.pitch, FrameWidth * 4);
+  std::printf("locked primary surface: pitch %d bytes\n", static_cast<int>(frame.pitch));
   // Every byte of the 600 rows of 800 pixels is writable and reads back.
   for (int r = 0; r < FrameHeight; ++r) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(FrameTarget.base + r * FrameTarget.pitch);
+    uint32_t* row = reinterpret_cast<uint32_t*>(frame.base + r * frame.pitch);
     for (int x = 0; x < FrameWidth; ++x) row[x] = static_cast<uint32_t>(r * FrameWidth + x) & 0xFFFFFFu;
   }
   bool same = true;
   for (int r = 0; r < FrameHeight && same; ++r) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(FrameTarget.base + r * FrameTarget.pitch);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(frame.base + r * frame.pitch);
     for (int x = 0; x < FrameWidth; ++x) same = same && row[x] == (static_cast<uint32_t>(r * FrameWidth + x) & 0xFFFFFFu);
   }
   EXPECT_TRUE(same);

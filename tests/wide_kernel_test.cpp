@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/instruction_sets.h"
+#include "core/row_worker.h"
 #include "core/scenes.h"
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
@@ -27,6 +28,7 @@ struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
 };
+static_assert(RowKernelBinding<Avx2WorkerBinding> && RowKernelBinding<Avx512WorkerBinding>);
 
 namespace {
 

@@ -14,8 +14,9 @@ namespace orv::wide_bench {
 uint64_t Avx2SteadyState(int vectors, int32_t steps, double doubling);
 uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
 
-// The kernel's row with `vectors` vectors in flight instead of its own
-// number (the shipped kernels: 6 for AVX2, 4 for AVX-512).
+// The row algorithm of kernels/refilled_lanes.h (in C++, the AVX2 kernel's
+// assembly aside) with `vectors` vectors in flight: how many pay. The
+// kernels have 6 (AVX2) and 4 (AVX-512).
 void Avx2RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
 void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
 

@@ -1,6 +1,8 @@
-// The row algorithm of the wide vector kernels (AVX2, AVX-512), written once
-// over a lane type and included only by their own translation units, each
-// compiled for its instruction set. Everything here is a template on the lane
+// The row algorithm of the wide vector kernels, written once over a lane
+// type: the AVX-512 kernel is this on zmm lanes; the AVX2 kernel follows it
+// step for step with its step and refill in assembly (avx2_kernel.cpp), and
+// the benchmark and the tests run this on AVX2 lanes too. Included only by
+// translation units compiled for the lane type's instruction set. Everything here is a template on the lane
 // type, which each kernel defines in a header of its own (avx2_lanes.h,
 // avx512_lanes.h) included only where that set is compiled for: no function
 // of these headers is ever emitted with one set's instructions where code

@@ -1,6 +1,7 @@
 // The wide vector kernels (AVX2, AVX-512) against the independent reference
-// and the figures the scenes are known by, through their worker bindings.
-// A kernel the processor lacks is skipped, with the reason.
+// and the figures the scenes are known by, through their worker bindings;
+// and the AVX-512 kernel's row algorithm on AVX2 lanes. A kernel the
+// processor lacks is skipped, with the reason.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "kernels/kernel_choice.h"
 #include "tests/kernel_cases.h"
 #include "tests/reference.h"
+#include "tests/refilled_lanes_on_avx2.h"
 
 namespace orv {
 
@@ -27,6 +29,11 @@ struct Avx2Case {
 struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
+};
+// The AVX-512 kernel's algorithm on AVX2 lanes, runs where AVX2 does.
+struct RefilledLanesOnAvx2Case {
+  using Binding = RefilledLanesOnAvx2Binding;
+  static constexpr KernelId Id = KernelId::Avx2;
 };
 static_assert(RowKernelBinding<Avx2WorkerBinding> && RowKernelBinding<Avx512WorkerBinding>);
 
@@ -94,7 +101,7 @@ class WideKernel : public testing::Test {
   }
 };
 
-using WideKernels = testing::Types<Avx2Case, Avx512Case>;
+using WideKernels = testing::Types<Avx2Case, Avx512Case, RefilledLanesOnAvx2Case>;
 TYPED_TEST_SUITE(WideKernel, WideKernels);
 
 TYPED_TEST(WideKernel, EveryPixelOfEverySceneEqualsTheReferenceAndTheSumsAreTheKnownOnes) {

@@ -201,7 +201,7 @@ bool Steps(RowState& s, int64_t& g) {
   asm volatile(
       AVX2_ALL_XY(1)
       "jmp .Lavx2_step_%=\n\t"
-      ".p2align 5\n"
+      ".p2align 6\n"
       ".Lavx2_step_%=:\n\t"
       AVX2_STEP(0, AVX2_X0, AVX2_Y0)
       AVX2_STEP(1, AVX2_X1, AVX2_Y1)

@@ -16,7 +16,7 @@
 // once; one step counter, a start step per lane and the deadline, the
 // earliest start + 2399, stand for 24 iteration counters), with its step and
 // its refills written in assembly (Steps): the twelve x and y vectors stay
-// in registers from one refill to the next, and a refill is some twenty
+// in registers from one refill to the next, and a refill is some thirty
 // instructions on the spot instead of a return to C++ and back, which cost
 // about a fifth of the time. Only the deadline, where lanes may have reached
 // the limit, returns to C++.

@@ -17,13 +17,6 @@ alignas(32) inline constexpr int64_t Avx2LaneMasks[16][4] = {
     {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1},
 };
 
-// Lane l: how many of the lanes below l are set in the index (for set lanes).
-alignas(32) inline constexpr double Avx2LaneRanks[16][4] = {
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0},
-    {0, 0, 1, 0}, {0, 1, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 2},
-    {0, 0, 0, 1}, {0, 0, 1, 2}, {0, 0, 1, 2}, {0, 1, 2, 3},
-};
-
 alignas(32) inline constexpr double Avx2LaneIndices[4] = {0, 1, 2, 3};
 
 struct Avx2Lanes {
@@ -41,7 +34,6 @@ struct Avx2Lanes {
   static Vec Select(uint32_t bits, Vec a, Vec b) {
     return _mm256_blendv_pd(a, b, _mm256_load_pd(reinterpret_cast<const double*>(Avx2LaneMasks[bits])));
   }
-  static Vec Ranks(uint32_t bits) { return _mm256_load_pd(Avx2LaneRanks[bits]); }
   static Vec LaneIndices() { return _mm256_load_pd(Avx2LaneIndices); }
 };
 

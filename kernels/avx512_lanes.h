@@ -24,8 +24,6 @@ struct Avx512Lanes {
     return _mm512_cmpgt_epi64_mask(_mm512_castpd_si512(m), _mm512_castpd_si512(four));
   }
   static Vec Select(uint32_t bits, Vec a, Vec b) { return _mm512_mask_blend_pd(static_cast<__mmask8>(bits), a, b); }
-  // 0, 1, 2, ... packed into the set lanes in order (vexpandpd).
-  static Vec Ranks(uint32_t bits) { return _mm512_maskz_expand_pd(static_cast<__mmask8>(bits), LaneIndices()); }
   static Vec LaneIndices() { return _mm512_load_pd(Avx512LaneIndices); }
 };
 

@@ -1,12 +1,12 @@
 // The row algorithm of the wide vector kernels, written once over a lane
 // type: the AVX-512 kernel is this on zmm lanes; the AVX2 kernel follows it
 // step for step with its step and refill in assembly (avx2_kernel.cpp), and
-// the benchmark and the tests run this on AVX2 lanes too. Included only by
-// translation units compiled for the lane type's instruction set. Everything here is a template on the lane
-// type, which each kernel defines in a header of its own (avx2_lanes.h,
-// avx512_lanes.h) included only where that set is compiled for: no function
-// of these headers is ever emitted with one set's instructions where code
-// built for another could link it.
+// the benchmark and the tests run this on AVX2 lanes too. Everything here is
+// a template on the lane type, which each set defines in a header of its own
+// (avx2_lanes.h, avx512_lanes.h); all of them are included only by
+// translation units compiled for that set, so no function of theirs is ever
+// emitted with one set's instructions where code built for another could
+// link it.
 //
 //   z1 = c = (cx, cy), z(k+1) = z(k)^2 + c; the count of a pixel is the first
 //   k <= 2400 with |z(k)|^2 > 4.0, and 2400 when there is none.
@@ -44,12 +44,10 @@
 namespace orv::refilled_lanes {
 
 // What a lane type T provides, for Vec, a vector of T::Lanes doubles:
-//   Broadcast(double), Load(const double*), Mul, Add, Sub,
+//   Broadcast(double), Mul, Add, Sub,
 //   Outside(m, four): bit l set when lane l's m > 4.0, the bit patterns of m
 //       and of 4.0 (in every lane of `four`) compared as signed 64-bit integers,
 //   Select(bits, a, b): lane l of b where bit l is set, of a elsewhere,
-//   Ranks(bits): lane l holds the number of bits of `bits` below bit l (for
-//       the lanes whose bit is set; anything elsewhere),
 //   LaneIndices(): lane l holds l.
 
 inline constexpr int32_t Columns = ImageSize;
@@ -193,7 +191,9 @@ void RefilledLanesRow(double x0, double pixelStep, double doubling, double cy, u
 
     if (atDeadline) {
       int32_t earliest = Parked;
-      for (int lane = 0; lane < LaneCount; ++lane) earliest = lanes.start[lane] < earliest ? lanes.start[lane] : earliest;
+      for (int lane = 0; lane < LaneCount; ++lane) {
+        earliest = lanes.start[lane] < earliest ? lanes.start[lane] : earliest;
+      }
       deadline = earliest + LastIteration;
     }
     ++g;

@@ -107,11 +107,26 @@ static_assert(Columns == 600 && Parked == 0x40000000);
 #define AVX2_X5 "%%ymm10"
 #define AVX2_Y5 "%%ymm11"
 
-// One step of vector V (registers X, Y), and its test: to the vector's refill
-// when a lane's m is above 4.0, which comes back after the test.
+// x and y of vector V live in ymm(2V) and ymm(2V + 1); the lanes found
+// outside by its last test wait in P(V) until the vector's next test.
+#define AVX2_P0 "%%ecx"
+#define AVX2_P1 "%%edx"
+#define AVX2_P2 "%%r12d"
+#define AVX2_P3 "%%r13d"
+#define AVX2_P4 "%%r14d"
+#define AVX2_P5 "%%r15d"
+
+// One step of vector V (registers X, Y, pending lanes P):
 //   ymm13 = xx, ymm14 = yy, Y = xy, ymm15 = m, X = xx - yy, Y = xy * 2.0,
-//   X += cx, Y += cy, ymm15 = (m > 4.0 as integers), r8d = its lanes.
-#define AVX2_STEP(V, X, Y)                                          \
+//   X += cx, Y += cy, ymm15 = (m > 4.0 as integers);
+// then the lanes of the step before: to the vector's refill if any was
+// outside, which comes back with this step's lanes in P; else P = this
+// step's lanes. The branch tests a value made a step earlier, so it is
+// settled as soon as it is issued, while the steps before it still keep the
+// multipliers and adders busy: a lane that escaped costs little more than
+// its refill, and one extra iteration of its dropped z (a few hundred at
+// most in size, as its |z| was at most a little above 2 the step before).
+#define AVX2_STEP(V, X, Y, P)                                       \
   "vmulpd " X ", " X ", %%ymm13\n\t"                                \
   "vmulpd " Y ", " Y ", %%ymm14\n\t"                                \
   "vmulpd " Y ", " X ", " Y "\n\t"                                  \
@@ -121,63 +136,84 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "vaddpd " AVX2_AT_CX "+32*" #V "(%[s]), " X ", " X "\n\t"         \
   "vaddpd " AVX2_AT_CY "+32*" #V "(%[s]), " Y ", " Y "\n\t"         \
   "vpcmpgtq " AVX2_AT_FOUR "(%[s]), %%ymm15, %%ymm15\n\t"           \
-  "vmovmskpd %%ymm15, %%r8d\n\t"                                    \
-  "testl %%r8d, %%r8d\n\t"                                          \
-  "jnz .Lavx2_refill" #V "_%=\n"                                      \
+  "testl " P ", " P "\n\t"                                          \
+  "jnz .Lavx2_refill" #V "_%=\n\t"                                  \
+  "vmovmskpd %%ymm15, " P "\n"                                      \
   ".Lavx2_back" #V "_%=:\n\t"
 
-// The refill of vector V, lane by lane over the bits in r8d (lane l in
-// r9): the count, g - start + 1, into the entry of the lane's column; then
-// the next column, cx = PixelStep * column + x0 in x and cx and the row's cy
-// in y, starting at step g + 1; or, with no column left, c = z = 0 (which
-// never escapes) and the lane parked. ymm12 holds the lane's mask, ymm13 the
-// new cx, ymm14 scratch; r10 and r11 scratch.
-#define AVX2_REFILL(V, X, Y)                                                     \
-  ".Lavx2_refill" #V "_%=:\n\t"                                                    \
-  "bsfl %%r8d, %%r9d\n\t"                                                        \
-  "movl %k[g], %%r10d\n\t"                                                       \
-  "subl " AVX2_AT_START "+16*" #V "(%[s],%%r9,4), %%r10d\n\t"                     \
-  "addl $1, %%r10d\n\t"                                                          \
-  "movslq " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4), %%r11\n\t"                  \
-  "shlq $2, %%r11\n\t"                                                           \
-  "addq " AVX2_AT_ROWBUFFER "(%[s]), %%r11\n\t"                                  \
-  "movl %%r10d, (%%r11)\n\t"                                                     \
-  "movl %%r9d, %%r11d\n\t"                                                       \
-  "shll $5, %%r11d\n\t"                                                          \
-  "vmovdqa " AVX2_AT_ONELANE "(%[s],%%r11), %%ymm12\n\t"                         \
-  "movq " AVX2_AT_NEXT "(%[s]), %%r10\n\t"                                       \
-  "cmpq $" AVX2_COLUMNS ", %%r10\n\t"                                            \
-  "jge .Lavx2_park" #V "_%=\n\t"                                                   \
-  "movl %%r10d, " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4)\n\t"                   \
-  "vcvtsi2sdl %%r10d, %%xmm13, %%xmm13\n\t"                                      \
-  "addq $1, %%r10\n\t"                                                           \
-  "movq %%r10, " AVX2_AT_NEXT "(%[s])\n\t"                                       \
-  "leal 1(%k[g]), %%r10d\n\t"                                                    \
-  "movl %%r10d, " AVX2_AT_START "+16*" #V "(%[s],%%r9,4)\n\t"                    \
-  "vmulsd " AVX2_AT_PIXELSTEP "(%[s]), %%xmm13, %%xmm13\n\t"                     \
-  "vaddsd " AVX2_AT_X0 "(%[s]), %%xmm13, %%xmm13\n\t"                            \
-  "vbroadcastsd %%xmm13, %%ymm13\n\t"                                            \
-  "vblendvpd %%ymm12, %%ymm13, " X ", " X "\n\t"                                 \
-  "vblendvpd %%ymm12, " AVX2_AT_ROWCY "(%[s]), " Y ", " Y "\n\t"                 \
-  "vmovapd " AVX2_AT_CX "+32*" #V "(%[s]), %%ymm14\n\t"                          \
-  "vblendvpd %%ymm12, %%ymm13, %%ymm14, %%ymm14\n\t"                             \
-  "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                          \
-  "jmp .Lavx2_nextLane" #V "_%=\n"                                                 \
-  ".Lavx2_park" #V "_%=:\n\t"                                                      \
-  "movl $" AVX2_PARKED ", " AVX2_AT_START "+16*" #V "(%[s],%%r9,4)\n\t"          \
-  "vandnpd " X ", %%ymm12, " X "\n\t"                                            \
-  "vandnpd " Y ", %%ymm12, " Y "\n\t"                                            \
-  "vandnpd " AVX2_AT_CX "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"                 \
-  "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                          \
-  "vandnpd " AVX2_AT_CY "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"                 \
-  "vmovapd %%ymm14, " AVX2_AT_CY "+32*" #V "(%[s])\n\t"                          \
-  "subq $1, " AVX2_AT_RUNNING "(%[s])\n\t"                                       \
-  "jz .Lavx2_rowDone_%=\n"                                                         \
-  ".Lavx2_nextLane" #V "_%=:\n\t"                                                  \
-  "leal -1(%%r8d), %%r10d\n\t"                                                   \
-  "andl %%r10d, %%r8d\n\t"                                                       \
-  "jnz .Lavx2_refill" #V "_%=\n\t"                                                 \
-  "jmp .Lavx2_back" #V "_%=\n"
+// The finish of vector V's lanes in P, lane by lane (lane l in r9): the
+// count into the entry of the lane's column; then the next column, cx =
+// PixelStep * column + x0 in x and cx and the row's cy in y; or, with no
+// column left, c = z = 0 (which never escapes) and the lane parked. KIND
+// refill: in the step after the lanes' test, g; their count is g - start
+// and the new columns start at g + 1; this step's test of the refilled
+// lanes is dropped and the others wait in P. KIND flush: at the deadline,
+// right after the test at step g; the count is g - start + 1, the new
+// columns start at g + 1, and P is left empty. ymm12 holds the lane's mask,
+// ymm13 the new cx, ymm14 scratch; r8 to r11 scratch.
+#define AVX2_FINISH(KIND, BACK, FLUSH, V, X, Y, P)                              \
+  "movl " P ", %%r8d\n"                                                        \
+  ".Lavx2_" #KIND "Lane" #V "_%=:\n\t"                                          \
+  "bsfl %%r8d, %%r9d\n\t"                                                      \
+  "movl %k[g], %%r10d\n\t"                                                     \
+  "subl " AVX2_AT_START "+16*" #V "(%[s],%%r9,4), %%r10d\n\t"                   \
+  "addl $" #FLUSH ", %%r10d\n\t"                                               \
+  "movslq " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4), %%r11\n\t"                \
+  "shlq $2, %%r11\n\t"                                                         \
+  "addq " AVX2_AT_ROWBUFFER "(%[s]), %%r11\n\t"                                \
+  "movl %%r10d, (%%r11)\n\t"                                                   \
+  "movl %%r9d, %%r11d\n\t"                                                     \
+  "shll $5, %%r11d\n\t"                                                        \
+  "vmovdqa " AVX2_AT_ONELANE "(%[s],%%r11), %%ymm12\n\t"                       \
+  "movq " AVX2_AT_NEXT "(%[s]), %%r10\n\t"                                     \
+  "cmpq $" AVX2_COLUMNS ", %%r10\n\t"                                          \
+  "jge .Lavx2_" #KIND "Park" #V "_%=\n\t"                                       \
+  "movl %%r10d, " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4)\n\t"                 \
+  "vcvtsi2sdl %%r10d, %%xmm13, %%xmm13\n\t"                                    \
+  "addq $1, %%r10\n\t"                                                         \
+  "movq %%r10, " AVX2_AT_NEXT "(%[s])\n\t"                                     \
+  "leal 1(%k[g]), %%r10d\n\t"                                                  \
+  "movl %%r10d, " AVX2_AT_START "+16*" #V "(%[s],%%r9,4)\n\t"                  \
+  "vmulsd " AVX2_AT_PIXELSTEP "(%[s]), %%xmm13, %%xmm13\n\t"                   \
+  "vaddsd " AVX2_AT_X0 "(%[s]), %%xmm13, %%xmm13\n\t"                          \
+  "vbroadcastsd %%xmm13, %%ymm13\n\t"                                          \
+  "vblendvpd %%ymm12, %%ymm13, " X ", " X "\n\t"                               \
+  "vblendvpd %%ymm12, " AVX2_AT_ROWCY "(%[s]), " Y ", " Y "\n\t"               \
+  "vmovapd " AVX2_AT_CX "+32*" #V "(%[s]), %%ymm14\n\t"                        \
+  "vblendvpd %%ymm12, %%ymm13, %%ymm14, %%ymm14\n\t"                           \
+  "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                        \
+  "jmp .Lavx2_" #KIND "Next" #V "_%=\n"                                         \
+  ".Lavx2_" #KIND "Park" #V "_%=:\n\t"                                          \
+  "movl $" AVX2_PARKED ", " AVX2_AT_START "+16*" #V "(%[s],%%r9,4)\n\t"        \
+  "vandnpd " X ", %%ymm12, " X "\n\t"                                          \
+  "vandnpd " Y ", %%ymm12, " Y "\n\t"                                          \
+  "vandnpd " AVX2_AT_CX "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"               \
+  "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                        \
+  "vandnpd " AVX2_AT_CY "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"               \
+  "vmovapd %%ymm14, " AVX2_AT_CY "+32*" #V "(%[s])\n\t"                        \
+  "subq $1, " AVX2_AT_RUNNING "(%[s])\n\t"                                     \
+  "jz .Lavx2_rowDone_%=\n"                                                     \
+  ".Lavx2_" #KIND "Next" #V "_%=:\n\t"                                          \
+  "leal -1(%%r8d), %%r10d\n\t"                                                 \
+  "andl %%r10d, %%r8d\n\t"                                                     \
+  "jnz .Lavx2_" #KIND "Lane" #V "_%=\n\t"                                       \
+  ".if " #FLUSH "\n\t"                                                         \
+  "xorl " P ", " P "\n\t"                                                      \
+  ".else\n\t"                                                                  \
+  "vmovmskpd %%ymm15, %%r10d\n\t"                                              \
+  "notl " P "\n\t"                                                             \
+  "andl %%r10d, " P "\n\t"                                                     \
+  ".endif\n\t"                                                                 \
+  "jmp .Lavx2_" #BACK #V "_%=\n"
+
+#define AVX2_REFILL(V, X, Y, P)                                         \
+  ".Lavx2_refill" #V "_%=:\n\t"                                        \
+  AVX2_FINISH(refill, back, 0, V, X, Y, P)
+#define AVX2_FLUSH(V, X, Y, P)                                          \
+  "testl " P ", " P "\n\t"                                              \
+  "jz .Lavx2_flushBack" #V "_%=\n\t"                                    \
+  AVX2_FINISH(flush, flushBack, 1, V, X, Y, P)                         \
+  ".Lavx2_flushBack" #V "_%=:\n\t"
 
 // Loads or stores x and y of all six vectors.
 #define AVX2_MOVE_XY(V, X, Y, LOAD)                                 \
@@ -200,35 +236,47 @@ bool Steps(RowState& s, int64_t& g) {
   int64_t rowDone;
   asm volatile(
       AVX2_ALL_XY(1)
+      "xorl " AVX2_P0 ", " AVX2_P0 "\n\t"
+      "xorl " AVX2_P1 ", " AVX2_P1 "\n\t"
+      "xorl " AVX2_P2 ", " AVX2_P2 "\n\t"
+      "xorl " AVX2_P3 ", " AVX2_P3 "\n\t"
+      "xorl " AVX2_P4 ", " AVX2_P4 "\n\t"
+      "xorl " AVX2_P5 ", " AVX2_P5 "\n\t"
       "jmp .Lavx2_step_%=\n\t"
       ".p2align 6\n"
       ".Lavx2_step_%=:\n\t"
-      AVX2_STEP(0, AVX2_X0, AVX2_Y0)
-      AVX2_STEP(1, AVX2_X1, AVX2_Y1)
-      AVX2_STEP(2, AVX2_X2, AVX2_Y2)
-      AVX2_STEP(3, AVX2_X3, AVX2_Y3)
-      AVX2_STEP(4, AVX2_X4, AVX2_Y4)
-      AVX2_STEP(5, AVX2_X5, AVX2_Y5)
+      AVX2_STEP(0, AVX2_X0, AVX2_Y0, AVX2_P0)
+      AVX2_STEP(1, AVX2_X1, AVX2_Y1, AVX2_P1)
+      AVX2_STEP(2, AVX2_X2, AVX2_Y2, AVX2_P2)
+      AVX2_STEP(3, AVX2_X3, AVX2_Y3, AVX2_P3)
+      AVX2_STEP(4, AVX2_X4, AVX2_Y4, AVX2_P4)
+      AVX2_STEP(5, AVX2_X5, AVX2_Y5, AVX2_P5)
       "cmpq " AVX2_AT_DEADLINE "(%[s]), %[g]\n\t"
       "je .Lavx2_deadline_%=\n\t"
       "addq $1, %[g]\n\t"
       "jmp .Lavx2_step_%=\n"
-      AVX2_REFILL(0, AVX2_X0, AVX2_Y0)
-      AVX2_REFILL(1, AVX2_X1, AVX2_Y1)
-      AVX2_REFILL(2, AVX2_X2, AVX2_Y2)
-      AVX2_REFILL(3, AVX2_X3, AVX2_Y3)
-      AVX2_REFILL(4, AVX2_X4, AVX2_Y4)
-      AVX2_REFILL(5, AVX2_X5, AVX2_Y5)
-      ".Lavx2_rowDone_%=:\n\t"
-      "movq $1, %[rowDone]\n\t"
-      "jmp .Lavx2_out_%=\n"
+      AVX2_REFILL(0, AVX2_X0, AVX2_Y0, AVX2_P0)
+      AVX2_REFILL(1, AVX2_X1, AVX2_Y1, AVX2_P1)
+      AVX2_REFILL(2, AVX2_X2, AVX2_Y2, AVX2_P2)
+      AVX2_REFILL(3, AVX2_X3, AVX2_Y3, AVX2_P3)
+      AVX2_REFILL(4, AVX2_X4, AVX2_Y4, AVX2_P4)
+      AVX2_REFILL(5, AVX2_X5, AVX2_Y5, AVX2_P5)
       ".Lavx2_deadline_%=:\n\t"
-      "movq $0, %[rowDone]\n"
+      AVX2_FLUSH(0, AVX2_X0, AVX2_Y0, AVX2_P0)
+      AVX2_FLUSH(1, AVX2_X1, AVX2_Y1, AVX2_P1)
+      AVX2_FLUSH(2, AVX2_X2, AVX2_Y2, AVX2_P2)
+      AVX2_FLUSH(3, AVX2_X3, AVX2_Y3, AVX2_P3)
+      AVX2_FLUSH(4, AVX2_X4, AVX2_Y4, AVX2_P4)
+      AVX2_FLUSH(5, AVX2_X5, AVX2_Y5, AVX2_P5)
+      "movq $0, %[rowDone]\n\t"
+      "jmp .Lavx2_out_%=\n"
+      ".Lavx2_rowDone_%=:\n\t"
+      "movq $1, %[rowDone]\n"
       ".Lavx2_out_%=:\n\t"
       AVX2_ALL_XY(0)
       : [g] "+r"(g), [rowDone] "=&r"(rowDone), "+m"(s)
       : [s] "r"(&s)
-      : "r8", "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
+      : "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
         "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc", "memory");
   return rowDone != 0;
 }
@@ -302,6 +350,8 @@ void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) 
 
 #undef AVX2_ALL_XY
 #undef AVX2_MOVE_XY
+#undef AVX2_FLUSH
 #undef AVX2_REFILL
+#undef AVX2_FINISH
 #undef AVX2_STEP
 }  // namespace orv

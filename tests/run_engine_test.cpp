@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "cli/persistent_workers.h"
 #include "cli/processor_budget.h"
 #include "cli/run_engine.h"
+#include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "tests/frame_check.h"
 #include "tests/reference.h"
@@ -63,10 +65,15 @@ TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
 }
 
 TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
-  for (const KernelId kernel : {KernelId::SixLane, KernelId::Pair}) {
+  InitInstructionSets();
+  int ran = 0;
+  for (const KernelId kernel : AllKernels) {
+    // Only the six-lane kernel forms its first six real parts by additions.
     const auto rule = kernel == KernelId::SixLane ? reference::RealParts::FirstSixByAdditions
                                                   : reference::RealParts::ProductRule;
     SCOPED_TRACE(FactsOf(kernel).name);
+    if (!KernelRuns(kernel, ProcessorInstructionSets)) continue;
+    ++ran;
     EngineSetup setup;
     setup.kernel = kernel;
     setup.threads = 3;
@@ -90,6 +97,22 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
       EXPECT_GT(rowsByWorker[w], 0);
     }
   }
+  EXPECT_GE(ran, 2) << "the pair and six-lane kernels run on every x86-64 processor";
+}
+
+TEST(RunEngine, RefusesAKernelThisProcessorCannotRun) {
+  InitInstructionSets();
+  bool lacking = false;
+  for (const KernelId kernel : AllKernels) {
+    if (KernelRuns(kernel, ProcessorInstructionSets)) continue;
+    lacking = true;
+    SCOPED_TRACE(FactsOf(kernel).name);
+    EngineSetup setup;
+    setup.kernel = kernel;
+    setup.threads = 2;
+    EXPECT_THROW(RunEngine engine(setup), std::invalid_argument);
+  }
+  if (!lacking) GTEST_SKIP() << "this processor runs every kernel";
 }
 
 TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {

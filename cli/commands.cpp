@@ -39,13 +39,7 @@ int Refuse(const std::string& message) {
 KernelId ChooseKernel(const std::string& name) {
   const InstructionSets& sets = ProcessorInstructionSets;
   if (name == "auto") {
-    const KernelId widest = WidestTestedKernel(sets);
-    if (BodiesOf(widest) != nullptr) return widest;
-    // The widest tested kernel is not built in yet: the widest that is.
-    for (const KernelId k : {KernelId::Avx512, KernelId::Avx2, KernelId::SixLane, KernelId::Pair}) {
-      if (FactsOf(k).countsTested && KernelRuns(k, sets) && BodiesOf(k) != nullptr) return k;
-    }
-    return KernelId::Pair;
+    return WidestTestedKernel(sets);
   }
   const std::optional<KernelId> kernel = KernelNamed(name);
   if (!kernel) throw Refusal("there is no kernel " + name);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernels/avx2_kernel.h"
+#include "kernels/avx512_kernel.h"
 #include "kernels/pair_kernel.h"
 #include "kernels/six_lane_kernel.h"
 
@@ -61,7 +63,11 @@ constexpr KernelBodies BodiesFor(KernelId id) {
   return {id, &PlainBody<Kernel>, &ObservedBody<Kernel>};
 }
 
+// The wide kernels' code is compiled for their own instruction sets; a run
+// takes their bodies only where the processor has the set (cli/commands.cpp).
 constexpr KernelBodies Table[] = {
+    BodiesFor<Avx512WorkerBinding>(KernelId::Avx512),
+    BodiesFor<Avx2WorkerBinding>(KernelId::Avx2),
     BodiesFor<SixLaneWorkerBinding>(KernelId::SixLane),
     BodiesFor<PairWorkerBinding>(KernelId::Pair),
 };

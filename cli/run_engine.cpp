@@ -28,6 +28,11 @@ RunEngine::RunEngine(const EngineSetup& setup)
     InitInstructionSets();
     BuildColourTable();
   });
+  // A kernel compiled for a set the processor lacks would end the process on
+  // its first instruction.
+  if (!KernelRuns(setup_.kernel, ProcessorInstructionSets)) {
+    throw std::invalid_argument("this processor cannot run the kernel");
+  }
   workers_ = std::make_unique<PersistentWorkers>(setup_.threads, setup_.processors,
                                                  [this](int32_t worker) { body_(work_, worker); });
 }

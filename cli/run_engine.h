@@ -48,8 +48,9 @@ struct SceneOutcome {
 class RunEngine {
  public:
   // Starts and binds the workers. The kernel must be built in (BodiesOf)
-  // and runnable on this processor. Asks the processor's instruction sets
-  // and builds the colour table once per process, before any worker starts.
+  // and runnable on this processor (std::invalid_argument otherwise). Asks
+  // the processor's instruction sets and builds the colour table once per
+  // process, before any worker starts.
   explicit RunEngine(const EngineSetup& setup);
   RunEngine(const RunEngine&) = delete;
   RunEngine& operator=(const RunEngine&) = delete;

@@ -13,6 +13,10 @@ inline constexpr int FrameHeight = 600;        // rows of a frame
 inline constexpr int MarginPixels = 100;       // left margin of the image
 inline constexpr int MarginBytes = MarginPixels * 4;
 inline constexpr uint32_t IterationLimit = 2400;
+// Where a kernel's per-pixel Countdown starts: a pixel whose Countdown stands
+// at n has performed CountdownStart - n iterations, and has reached the limit
+// once n is below zero.
+inline constexpr int32_t CountdownStart = static_cast<int32_t>(IterationLimit) - 1;
 inline constexpr double BailoutSquared = 4.0;
 inline constexpr int SceneCount = 8;
 

@@ -11,7 +11,9 @@ namespace orv {
 void OpenDisplay();
 
 // Keeps input away from the program and locks the screen's memory; returns
-// the frame the workers write, valid until UnlockFrame.
+// the frame the workers write, valid until UnlockFrame: the screen's memory,
+// or a frame in memory where the screen cannot hold 800 x 600 pixels of 32
+// bits.
 FrameTargetView LockFrame();
 
 // Gives input back and unlocks the screen's memory.

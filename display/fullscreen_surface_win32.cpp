@@ -6,14 +6,23 @@
 // drawn through the window system, nothing is flipped or copied, and there is
 // no message loop: the window procedure runs only when a call on the main
 // thread hands it a message. Only the version-1 DirectDraw interfaces are
-// used, exactly as DirectDrawCreate returns them. No result code is examined;
-// the two releases are skipped when their pointers are null.
+// used, exactly as DirectDrawCreate returns them. The two releases are
+// skipped when their pointers are null.
+//
+// Where the mode switch fails (Wine on an X screen of another size, a driver
+// without the mode), the surface keeps the screen's own size and format. If
+// the lock fails or the locked surface cannot hold 800 x 600 pixels of 32
+// bits, FrameTarget addresses a frame in memory instead: the run completes
+// and is timed as ever, and the screen shows nothing of it. The lock's result
+// is the one result examined; the calls and their order stay the same.
 #include "display/fullscreen_surface.h"
+#include "display/locked_surface_win32.h"
 
 #include <windows.h>
 #include <ddraw.h>
 
 #include "core/frame_target.h"
+#include "core/scenes.h"
 
 namespace orv {
 namespace {
@@ -28,6 +37,7 @@ constexpr DWORD SurfaceDescriptionBytes = 108;
 static_assert(ClassStyle == 0x2B);
 static_assert(CooperativeLevel == 0x11);
 static_assert(sizeof(DDSURFACEDESC) == SurfaceDescriptionBytes);
+static_assert(ModeWidth == FrameWidth && ModeHeight == FrameHeight);
 
 struct DisplayState {
   WNDCLASSA windowClass;
@@ -39,6 +49,9 @@ struct DisplayState {
 };
 
 DisplayState Display;
+
+// The workers' frame where the screen's surface cannot hold it.
+alignas(64) uint32_t MemoryFrame[FrameHeight][FrameWidth];
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -56,6 +69,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace
+
+FrameTargetView FrameOfLockedSurface(HRESULT lockResult, const DDSURFACEDESC& locked) {
+  const bool holdsFrame = SUCCEEDED(lockResult) && locked.lpSurface != nullptr &&
+                          locked.dwWidth >= ModeWidth && locked.dwHeight >= ModeHeight &&
+                          locked.ddpfPixelFormat.dwRGBBitCount == ModeBitsPerPixel &&
+                          locked.lPitch >= static_cast<LONG>(ModeWidth * 4);
+  if (holdsFrame) {
+    return FrameTargetView{static_cast<uint8_t*>(locked.lpSurface), static_cast<int32_t>(locked.lPitch)};
+  }
+  return FrameTargetView{reinterpret_cast<uint8_t*>(MemoryFrame), FrameWidth * 4};
+}
 
 void OpenDisplay() {
   HINSTANCE module = GetModuleHandleA(nullptr);
@@ -89,9 +113,9 @@ void OpenDisplay() {
 
 FrameTargetView LockFrame() {
   EnableWindow(Display.window, FALSE);
-  Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
-  return FrameTargetView{static_cast<uint8_t*>(Display.surfaceDescription.lpSurface),
-                         static_cast<int32_t>(Display.surfaceDescription.lPitch)};
+  const HRESULT locked =
+      Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
+  return FrameOfLockedSurface(locked, Display.surfaceDescription);
 }
 
 void UnlockFrame() {

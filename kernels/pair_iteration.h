@@ -5,7 +5,8 @@
 //   t = xy + xy  d = xx - yy  y <- t + cy  x <- d + cx
 //
 // Every operation is one x87 instruction; with the precision control at 53
-// bits each result is rounded to double on its own, as the definition asks.
+// bits each result is rounded to double on its own, as in the plain double
+// arithmetic of tests/reference.h.
 //
 // The iteration works on a slot whose x is on top of the stack and whose y
 // lies q registers down, and leaves the new x and y in the same places; the

@@ -36,7 +36,6 @@
 namespace orv {
 namespace {
 
-constexpr int32_t FirstCountdown = IterationLimit - 1;  // 2399: iterations = 2399 - Countdown
 constexpr int32_t RowEnd = 600;                         // LastStartedColumn that ends the loop
 static_assert(RowEnd == ImageSize);
 
@@ -85,6 +84,9 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
 #define CXB "%c[cxB](%[s])"
 #define CY "%c[cy](%[s])"
 
+  // Each label of the assembly is defined once; its tens digit names the
+  // part it lies in: 1x the loop turn, 2x slot A's finish, 3x slot B's,
+  // 4x the tail of B, 5x the tail of A, 60 the tail pixel's write.
   __asm__ volatile(
       // 53-bit precision, the caller's rounding and exception masks kept.
       "fnstcw %c[callerControl](%[s])\n\t"
@@ -107,13 +109,13 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
       "fmull %c[pixelStep](%[s])\n\t"
       "faddl %c[x0](%[s])\n\t"
       "fstl " CXA "\n\t"                      // xA yA xB yB 4
-      "movl %[first], %[countA]\n\t"
-      "movl %[first], %[countB]\n\t"
-      "jmp 0f\n\t"
+      "movl %[countdownStart], %[countA]\n\t"
+      "movl %[countdownStart], %[countB]\n\t"
+      "jmp 10f\n\t"
 
       // The loop turn. Stack on entry: xA yA xB yB 4.
       ".p2align 4\n"
-      "0:\n\t"
+      "10:\n\t"
       // First iteration of A: m saved, not tested.
       PAIR_ITERATION_HEAD("1", "2", "3")
       "fstpl %c[savedA](%[s])\n\t"
@@ -130,45 +132,45 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
       PAIR_ITERATION_TAIL("1", "2", CXA, CY)
       "fxch %%st(2)\n\t"                      // xB yA xA yB 4
       "leal -2(%[countA]), %[countA]\n\t"     // keeps the flags of the compare
-      "ja 2f\n\t"
+      "ja 20f\n\t"
       "testl %[countA], %[countA]\n\t"
-      "js 3f\n"
+      "js 22f\n"
       // Second iteration of B, tested the same way.
-      "1:\n\t"
+      "11:\n\t"
       PAIR_ITERATION_HEAD("3", "4", "5")
       "fcomip %%st(6), %%st\n\t"
       PAIR_ITERATION_TAIL("3", "4", CXB, CY)
       "fxch %%st(2)\n\t"                      // xA yA xB yB 4
       "leal -2(%[countB]), %[countB]\n\t"
-      "ja 4f\n\t"
+      "ja 30f\n\t"
       "testl %[countB], %[countB]\n\t"
-      "jns 0b\n\t"
-      "jmp 5f\n"
+      "jns 10b\n\t"
+      "jmp 32f\n"
 
       // A escaped. Stack: xB yA xA yB 4. Entry = 2399 - Countdown, one less
       // if the turn's first iteration had already found m > 4.
-      "2:\n\t"
-      "movl %[first], %k[value]\n\t"
+      "20:\n\t"
+      "movl %[countdownStart], %k[value]\n\t"
       "subl %[countA], %k[value]\n\t"
       "fldl %c[savedA](%[s])\n\t"
       "fcomip %%st(5), %%st\n\t"
-      "jbe 6f\n\t"
+      "jbe 21f\n\t"
       "subl $1, %k[value]\n"
-      "6:\n\t"
+      "21:\n\t"
       "movl %c[columnA](%[s]), %k[entry]\n\t"
       "shl $2, %[entry]\n\t"
       "add %c[rowBuffer](%[s]), %[entry]\n\t"
       "movl %k[value], (%[entry])\n"
       // A finished (the limit leaves the entry at 2400): the next column, or
       // the tail of B when LastStartedColumn reaches 600.
-      "3:\n\t"
+      "22:\n\t"
       "movl %c[lastStarted](%[s]), %k[value]\n\t"
       "addl $1, %k[value]\n\t"
       "movl %k[value], %c[lastStarted](%[s])\n\t"
       "cmpl %[rowEnd], %k[value]\n\t"
-      "je 7f\n\t"
+      "je 40f\n\t"
       "movl %k[value], %c[columnA](%[s])\n\t"
-      "movl %[first], %[countA]\n\t"
+      "movl %[countdownStart], %[countA]\n\t"
       "fildl %c[columnA](%[s])\n\t"
       "fmull %c[pixelStep](%[s])\n\t"
       "faddl %c[x0](%[s])\n\t"
@@ -176,30 +178,30 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
       "fstp %%st(3)\n\t"                      // xB yA cx yB 4
       "fldl " CY "\n\t"
       "fstp %%st(2)\n\t"                      // xB cy cx yB 4
-      "jmp 1b\n"
+      "jmp 11b\n"
 
       // B escaped. Stack: xA yA xB yB 4.
-      "4:\n\t"
-      "movl %[first], %k[value]\n\t"
+      "30:\n\t"
+      "movl %[countdownStart], %k[value]\n\t"
       "subl %[countB], %k[value]\n\t"
       "fldl %c[savedB](%[s])\n\t"
       "fcomip %%st(5), %%st\n\t"
-      "jbe 6f\n\t"
+      "jbe 31f\n\t"
       "subl $1, %k[value]\n"
-      "6:\n\t"
+      "31:\n\t"
       "movl %c[columnB](%[s]), %k[entry]\n\t"
       "shl $2, %[entry]\n\t"
       "add %c[rowBuffer](%[s]), %[entry]\n\t"
       "movl %k[value], (%[entry])\n"
       // B finished: the next column, or the tail of A.
-      "5:\n\t"
+      "32:\n\t"
       "movl %c[lastStarted](%[s]), %k[value]\n\t"
       "addl $1, %k[value]\n\t"
       "movl %k[value], %c[lastStarted](%[s])\n\t"
       "cmpl %[rowEnd], %k[value]\n\t"
-      "je 8f\n\t"
+      "je 50f\n\t"
       "movl %k[value], %c[columnB](%[s])\n\t"
-      "movl %[first], %[countB]\n\t"
+      "movl %[countdownStart], %[countB]\n\t"
       "fildl %c[columnB](%[s])\n\t"
       "fmull %c[pixelStep](%[s])\n\t"
       "faddl %c[x0](%[s])\n\t"
@@ -207,51 +209,51 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
       "fstp %%st(3)\n\t"                      // xA yA cx yB 4
       "fldl " CY "\n\t"
       "fstp %%st(4)\n\t"                      // xA yA cx cy 4
-      "jmp 0b\n"
+      "jmp 10b\n"
 
       // Tail of B. Stack: xB yA xA yB 4. B has performed the first
       // iteration of the unfinished turn; count it, then iterate B alone,
       // testing every iteration.
-      "7:\n\t"
+      "40:\n\t"
       "subl $1, %[countB]\n"
-      "9:\n\t"
+      "41:\n\t"
       PAIR_ITERATION_HEAD("3", "4", "5")
       "fcomip %%st(6), %%st\n\t"
       PAIR_ITERATION_TAIL("3", "4", CXB, CY)
       "leal -1(%[countB]), %[countB]\n\t"
-      "ja 6f\n\t"
+      "ja 42f\n\t"
       "testl %[countB], %[countB]\n\t"
-      "jns 9b\n"
+      "jns 41b\n"
       // Entry = 2399 - Countdown (2400 at the limit), one less if the
       // saved first iteration of the unfinished turn was already above 4.
-      "6:\n\t"
-      "movl %[first], %k[value]\n\t"
+      "42:\n\t"
+      "movl %[countdownStart], %k[value]\n\t"
       "subl %[countB], %k[value]\n\t"
       "fldl %c[savedB](%[s])\n\t"
       "fcomip %%st(5), %%st\n\t"
-      "jbe 6f\n\t"
+      "jbe 43f\n\t"
       "subl $1, %k[value]\n"
-      "6:\n\t"
+      "43:\n\t"
       "movl %c[columnB](%[s]), %k[entry]\n\t"
-      "jmp 9f\n"
+      "jmp 60f\n"
 
       // Tail of A. Stack: xA yA xB yB 4. A stands at a turn boundary.
-      "8:\n\t"
+      "50:\n\t"
       PAIR_ITERATION_HEAD("1", "2", "3")
       "fcomip %%st(6), %%st\n\t"
       PAIR_ITERATION_TAIL("1", "2", CXA, CY)
       "leal -1(%[countA]), %[countA]\n\t"
-      "ja 6f\n\t"
+      "ja 51f\n\t"
       "testl %[countA], %[countA]\n\t"
-      "jns 8b\n"
-      "6:\n\t"
-      "movl %[first], %k[value]\n\t"
+      "jns 50b\n"
+      "51:\n\t"
+      "movl %[countdownStart], %k[value]\n\t"
       "subl %[countA], %k[value]\n\t"
       "movl %c[columnA](%[s]), %k[entry]\n"
 
       // Write the tail pixel's entry, empty the stack, restore the caller's
       // control word.
-      "9:\n\t"
+      "60:\n\t"
       "shl $2, %[entry]\n\t"
       "add %c[rowBuffer](%[s]), %[entry]\n\t"
       "movl %k[value], (%[entry])\n\t"
@@ -263,7 +265,7 @@ void PairKernel(double x0, double pixelStep, double cy, uint32_t* rowBuffer) {
       "fldcw %c[callerControl](%[s])\n\t"
       : [countA] "=&r"(countA), [countB] "=&r"(countB), [value] "=&r"(value),
         [entry] "=&r"(entry)
-      : [s] "r"(&s), [first] "i"(FirstCountdown), [rowEnd] "i"(RowEnd),
+      : [s] "r"(&s), [countdownStart] "i"(CountdownStart), [rowEnd] "i"(RowEnd),
         [notPrecision] "i"(~PrecisionMask & 0xFFFF), [precision53] "i"(Precision53),
         [cxA] "i"(offsetof(PairState, cxA)), [cxB] "i"(offsetof(PairState, cxB)),
         [cy] "i"(offsetof(PairState, cy)), [savedA] "i"(offsetof(PairState, savedA)),

@@ -18,12 +18,14 @@
 // column is left, the pixels still in flight finish one lane at a time in
 // scalar tails, in the lane order A0, A1, B0, B1, C0, C1.
 //
-// The loop turn is written in assembly (LoopTurns): compiled from
-// intrinsics for 32-bit x86, whose eight vector registers it needs all of,
-// it had x and y vectors spilled to the stack and ran at half the speed.
+// The loop turn is written in assembly (LoopTurns): it needs all eight
+// vector registers of 32-bit x86, and the compiler, given the same turn in
+// intrinsics, spills x and y vectors to the stack and runs it at half the
+// speed.
 #include "kernels/six_lane_kernel.h"
 
 #include "core/instruction_sets.h"
+#include "core/scenes.h"
 
 #include <cstddef>
 #include <emmintrin.h>
@@ -32,6 +34,7 @@ namespace orv {
 namespace {
 
 constexpr int32_t Columns = 600;
+static_assert(Columns == ImageSize);
 constexpr int32_t LaneCount = 6;
 constexpr int32_t FirstFreeColumn = LaneCount;  // columns 0..5 start with the row
 
@@ -39,15 +42,15 @@ constexpr int32_t FirstFreeColumn = LaneCount;  // columns 0..5 start with the r
 // 0-15 and lane 1 in bits 16-31. A Countdown starts at 2399 and drops by 2 a
 // loop turn; it is -1 (0xFFFF) after the 1200th turn, when the pixel has had
 // its 2400 iterations, and its top bit is then set.
-constexpr int32_t CountdownStart = 2399;
-constexpr uint32_t CountdownWordStart = 0x095F095F;   // 2399 in both halves
+constexpr uint32_t Lane1Start = static_cast<uint32_t>(CountdownStart) << 16;  // 2399 in lane 1's half
+constexpr uint32_t CountdownWordStart = Lane1Start | static_cast<uint32_t>(CountdownStart);  // in both halves
+static_assert(CountdownWordStart == 0x095F095F);
 constexpr uint32_t TurnDecrement = 0x00020002;        // two iterations in both halves
 constexpr uint32_t BelowZeroBits = 0x80008000;        // top bit of either half
 constexpr uint32_t Lane0BelowZero = 0x00008000;
 constexpr uint32_t Lane1BelowZero = 0x80000000;
 constexpr uint32_t Lane0Half = 0x0000FFFF;
 constexpr uint32_t Lane1Half = 0xFFFF0000;
-constexpr uint32_t Lane1Start = 0x095F0000;
 // Lane 0 going from 1 to 0xFFFF borrows one from lane 1's half; this gives it back.
 constexpr uint32_t BorrowReturn = 0x00010000;
 // The first iteration of a turn alone, counted in both halves (at the end of a row).
@@ -76,6 +79,9 @@ struct alignas(16) TurnMemory {
   __m128d doubling;  // (2.0, 2.0)
   __m128d bailout;   // (4.0, 4.0)
 };
+// The loop turn addresses a pair's cx by the pair's offset alone: the
+// assembly has no operand to spare for this one (GCC takes 30 at most).
+static_assert(offsetof(TurnMemory, cx) == 0);
 
 // What the six lanes share within one row.
 struct RowState {
@@ -211,7 +217,7 @@ void TailLane(const LanePair& p, __m128d pcx, __m128d psaved, int half, int32_t 
   "mulpd " X ", " X "\n\t"                        \
   "movapd " X ", %%xmm7\n\t"                      \
   "subpd " Y ", " X "\n\t"                        \
-  "addpd " CX "+%c[cx](%[memory]), " X "\n\t"     \
+  "addpd " CX "(%[memory]), " X "\n\t"            \
   "addpd " Y ", %%xmm7\n\t"                       \
   "addpd %c[cy](%[memory]), %%xmm6\n\t"           \
   "movapd %%xmm6, " Y "\n\t"
@@ -223,10 +229,10 @@ void TailLane(const LanePair& p, __m128d pcx, __m128d psaved, int half, int32_t 
   SIX_LANE_ITERATION(X, Y, CX)                      \
   "cmplepd %c[four](%[memory]), %%xmm7\n\t"         \
   "movmskpd %%xmm7, %[fired]\n\t"                   \
-  "subl $0x00020002, " W "\n\t"                     \
-  "cmpl $3, %[fired]\n\t"                           \
+  "subl $%c[turnDecrement], " W "\n\t"              \
+  "cmpl $%c[bothInside], %[fired]\n\t"              \
   "jne " OUT "\n\t"                                 \
-  "testl $0x80008000, " W "\n\t"                    \
+  "testl $%c[belowZero], " W "\n\t"                 \
   "jnz " OUT "\n\t"
 
 // Where LoopTurns enters the loop turn.
@@ -275,9 +281,10 @@ template <int Entry>
       : [xa] "+x"(a.x), [ya] "+x"(a.y), [xb] "+x"(b.x), [yb] "+x"(b.y), [xc] "+x"(c.x), [yc] "+x"(c.y),
         [wa] "+r"(a.countdown), [wb] "+r"(b.countdown), [wc] "+r"(c.countdown), [fired] "=&r"(fired),
         "+m"(memory)
-      : [memory] "r"(&memory), [cx] "i"(offsetof(TurnMemory, cx)), [saved] "i"(offsetof(TurnMemory, saved)),
+      : [memory] "r"(&memory), [saved] "i"(offsetof(TurnMemory, saved)),
         [cy] "i"(offsetof(TurnMemory, cy)), [two] "i"(offsetof(TurnMemory, doubling)),
-        [four] "i"(offsetof(TurnMemory, bailout)), [entry] "i"(Entry)
+        [four] "i"(offsetof(TurnMemory, bailout)), [entry] "i"(Entry),
+        [turnDecrement] "i"(TurnDecrement), [belowZero] "i"(BelowZeroBits), [bothInside] "i"(BothInside)
       : "xmm6", "xmm7", "cc");
   return fired;
 }

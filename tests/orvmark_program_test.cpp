@@ -47,6 +47,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Whether /proc/cpuinfo lists the flag (set there only where the kernel
+// also saves the registers it needs).
+bool HasFlag(const std::string& flag) {
+  return std::regex_search(ReadFile("/proc/cpuinfo"), std::regex("\\bflags\\s*:.* " + flag + "( |\n)"));
+}
+
+// What `auto` must pick: the widest kernel this processor runs whose counts
+// have been tested on such a processor. AVX-512's have not been yet, so a
+// processor with it may get either wide kernel.
+bool IsAutoPick(const std::string& kernel) {
+  if (HasFlag("avx512f")) return kernel == "avx512" || kernel == "avx2";
+  if (HasFlag("avx2")) return kernel == "avx2";
+  return kernel == "six-lane";
+}
+
 int AffinityCount() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -113,11 +128,17 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--json ''", "orvmark: --json: the file name is empty"},
       {"--json missing/r.json", "orvmark: cannot write missing/r.json: No such file or directory"},
       {"--json .", "orvmark: cannot write .: Is a directory"},
+      {"--json /proc/r.json", "orvmark: cannot write /proc/r.json: No such file or directory"},
+      {"--threads 0 --json -", "orvmark: --threads: 0 is not from 1 to 1024"},
+      {"--json - --kernel six-lane --runs 0", "orvmark: --runs: 0 is not from 1 to 1000"},
       {"info --threads 2", "orvmark: info takes no --threads"},
       {"--json r.json info", "orvmark: info takes no --json"},
   };
-  if (ReadFile("/proc/cpuinfo").find(" avx512f") == std::string::npos) {
+  if (!HasFlag("avx512f")) {
     cases.push_back({"--kernel avx512 --json r.json", "orvmark: this processor cannot run the avx512 kernel (AVX-512)"});
+  }
+  if (!HasFlag("avx2")) {
+    cases.push_back({"--kernel avx2 --json r.json", "orvmark: this processor cannot run the avx2 kernel (AVX2)"});
   }
   for (const Case& c : cases) {
     const ProgramRun run = Run(c.arguments);
@@ -152,6 +173,13 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
         std::string("Default threads: ")}) {
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
   }
+  std::smatch picked;
+  ASSERT_TRUE(std::regex_search(info.out, picked, std::regex("\nauto picks: +(\\S+)\n"))) << info.out;
+  EXPECT_TRUE(IsAutoPick(picked[1].str())) << picked[1].str();
+  const std::string avx2Line = "  avx2      AVX2     4 doubles a vector: ";
+  EXPECT_NE(info.out.find(avx2Line + (HasFlag("avx2") ? "runs here\n" : "not on this processor\n")),
+            std::string::npos)
+      << info.out;
 }
 
 // A run's JSON against the keys a script reads, with their types.
@@ -221,6 +249,8 @@ class OrvmarkValid : public Orvmark, public testing::WithParamInterface<ValidCas
 
 TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
   const ValidCase& c = GetParam();
+  if (c.kernel == "avx2" && !HasFlag("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+  if (c.kernel == "avx512" && !HasFlag("avx512f")) GTEST_SKIP() << "this processor has no AVX-512";
   std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
                           std::to_string(c.runs) + " --json result.json";
   if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
@@ -242,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{"six-lane", 0, 10, 2, 10 * SixLanePassTotal},
                     ValidCase{"pair", 0, 2, 1, 2 * ProductPassTotal},
                     // More workers than processors: they share them.
-                    ValidCase{"six-lane", 17, 1, 1, SixLanePassTotal}));
+                    ValidCase{"six-lane", 17, 1, 1, SixLanePassTotal},
+                    // The wide kernels follow the product rule.
+                    ValidCase{"avx2", 1, 10, 1, 9989240250u}, ValidCase{"avx2", 2, 10, 1, 9989240250u},
+                    ValidCase{"avx2", 0, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
+                    ValidCase{"avx512", 0, 10, 1, 9989240250u}));
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const ProgramRun report = Run("--passes 1");
@@ -278,6 +312,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
   const json result = json::parse(scripted.out);  // nothing but the JSON
   const std::string kernel = result["kernel"];
+  EXPECT_TRUE(IsAutoPick(kernel)) << kernel;
   ExpectResultJson(result, kernel, AffinityCount(), 1, 1,
                    kernel == "six-lane" ? SixLanePassTotal : ProductPassTotal, true);
   EXPECT_NE(scripted.err.find("Result: valid"), std::string::npos) << "the report goes to standard error";

@@ -14,17 +14,15 @@
 #include "cli/output_file.h"
 #include "cli/processor_budget.h"
 #include "cli/validation.h"
+#include "tests/scene_sums.h"
 
 namespace orv::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The scene sums of scenes 0 ... 7 as the benchmark documents them.
-constexpr uint32_t ProductSums[SceneCount] = {144531206u, 131066328u, 46590910u, 84948708u,
-                                              471153019u, 47006478u,  8002243u,  65625133u};
-constexpr uint32_t SixLaneSums[SceneCount] = {144531206u, 131066316u, 46590837u, 84948708u,
-                                              471153019u, 47006478u,  8002243u,  65625133u};
+constexpr const uint32_t (&ProductSums)[SceneCount] = scene_sums::ProductRule;
+constexpr const uint32_t (&SixLaneSums)[SceneCount] = scene_sums::FirstSixByAdditions;
 
 RunSums SumsOf(const uint32_t (&scenes)[SceneCount], int passes) {
   RunSums sums(passes);

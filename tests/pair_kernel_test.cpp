@@ -1,5 +1,5 @@
-// The pair kernel against the independent reference and the figures the
-// scenes are known by.
+// The pair kernel against the independent reference (tests/reference.h) and
+// the figures the scenes are known by (tests/scene_sums.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,9 @@
 
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "tests/kernel_cases.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -28,57 +30,12 @@ const std::vector<uint32_t>& Reference(int scene) {
   return reference::SceneCounts(scene, RealParts::ProductRule);
 }
 
-TEST(PairKernel, EveryPixelOfEverySceneEqualsTheReference) {
-  // Sum of the 600 x 600 counts of each scene.
-  const uint32_t sums[SceneCount] = {144531206, 131066328, 46590910, 84948708,
-                                     471153019, 47006478,  8002243,  65625133};
-  uint32_t buffer[ImageSize];
-  for (int scene = 0; scene < SceneCount; ++scene) {
-    SCOPED_TRACE(scene);
-    const std::vector<uint32_t>& expected = Reference(scene);
-    uint32_t sum = 0;
-    int limitPixels = 0;
-    int wrong = 0;
-    for (int row = 0; row < ImageSize; ++row) {
-      RunRow(scene, row, buffer);
-      for (int column = 0; column < ImageSize; ++column) {
-        const uint32_t n = buffer[column];
-        sum += n;
-        limitPixels += n == IterationLimit;
-        if (n != expected[row * ImageSize + column] && ++wrong <= 10) {
-          ADD_FAILURE() << "row " << row << " column " << column << ": " << n << ", expected "
-                        << expected[row * ImageSize + column];
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(sum, sums[scene]);
-    if (scene == 7) {
-      EXPECT_EQ(limitPixels, 26882);
-    }
-  }
-}
-
 TEST(PairKernel, PixelsNamedByTheirCounts) {
-  struct Case {
-    int scene, row, column;
-    uint32_t count;
-  };
-  const Case cases[] = {
-      {7, 34, 282, 2},       // escapes at the tested iteration of turn 1, no look-back
-      {4, 44, 189, 2399},    // found in turn 1200, written 2400, looked back to 2399
-      {4, 168, 224, 2399},
-      {4, 586, 583, 2399},
-      {1, 383, 335, 2400},   // |z|^2 first above 4 at iteration 2400 itself
-      {4, 108, 245, 2400},
-      {4, 287, 343, 2400},
-      {4, 487, 328, 2400},
-  };
   uint32_t buffer[ImageSize];
-  for (const Case& c : cases) {
+  for (const kernel_cases::NamedPixel& c : kernel_cases::NamedPixels) {
     RunRow(c.scene, c.row, buffer);
     EXPECT_EQ(buffer[c.column], c.count)
-        << "scene " << c.scene << " row " << c.row << " column " << c.column;
+        << c.what << ": scene " << c.scene << " row " << c.row << " column " << c.column;
   }
 }
 
@@ -90,24 +47,9 @@ TEST(PairKernel, SceneSevenRowZeroIsAllOnes) {
   for (int column = 0; column < ImageSize; ++column) EXPECT_EQ(buffer[column], 1u) << column;
 }
 
-// Rows of one repeated point (pixelStep 0, or so small the points agree in
-// their counts), against counts worked out by hand.
 TEST(PairKernel, RowsOfOnePoint) {
-  struct Case {
-    double x0, step, cy;
-    uint32_t count;
-    const char* why;
-  };
-  const Case cases[] = {
-      {3.0, 0.0, 0.0, 1, "|c|^2 = 9"},
-      {2.0, 0.0, 0.0, 2, "|z1|^2 = 4 exactly does not escape; z2 = 6"},
-      {0.0, 0.0, 2.0, 2, "|z1|^2 = 4 exactly; z2 = -4 + 2i"},
-      {-2.0, 0.0, 0.0, 2400, "|z|^2 = 4 exactly at every iteration, never above"},
-      {-0.5, 1e-9, 0.0, 2400, "inside the main cardioid"},
-      {0.0, 0.0, 0.0, 2400, "the origin stays at 0"},
-  };
   uint32_t buffer[ImageSize];
-  for (const Case& c : cases) {
+  for (const kernel_cases::OnePointRow& c : kernel_cases::OnePointRows) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(reference::EscapeCount(c.x0, c.cy), c.count);
     std::fill(buffer, buffer + ImageSize, IterationLimit);
@@ -122,11 +64,7 @@ TEST(PairKernel, RowsOfOnePoint) {
 // with count n that starts in turn s finishes in turn s + ceil(n / 2) - 1,
 // slot A's finish before B's within a turn, and a finishing slot's next
 // column waits for the next turn.
-struct RowEnd {
-  char slot;
-  int column;
-  int iterationsDone;
-};
+using RowEnd = kernel_cases::PairRowEnd;
 
 RowEnd FollowSlots(const uint32_t* counts) {
   int column[2] = {0, 1};
@@ -151,17 +89,7 @@ RowEnd FollowSlots(const uint32_t* counts) {
 
 TEST(PairKernel, RowEndsFollowTheSlots) {
   // Figures the rows are known by, which the slot-following above must give.
-  struct Case {
-    int scene, row;
-    RowEnd end;  // column and iterations: -1 where not known beforehand
-  };
-  const Case cases[] = {
-      {0, 0, {'A', -1, -1}}, {0, 3, {'A', -1, -1}}, {0, 4, {'A', -1, -1}},
-      {0, 1, {'B', -1, -1}}, {0, 2, {'B', -1, -1}}, {0, 6, {'B', -1, -1}},
-      {7, 124, {'A', 599, 0}},  // A starts column 599 in the turn B's finish ends the loop
-      {7, 0, {'B', 599, 1}},    // B enters the tail after a single iteration
-  };
-  for (const Case& c : cases) {
+  for (const kernel_cases::RowEndRow& c : kernel_cases::RowEndRows) {
     SCOPED_TRACE(testing::Message() << "scene " << c.scene << " row " << c.row);
     const RowEnd end = FollowSlots(&Reference(c.scene)[c.row * ImageSize]);
     EXPECT_EQ(end.slot, c.end.slot);
@@ -174,26 +102,39 @@ TEST(PairKernel, RowEndsFollowTheSlots) {
   }
 }
 
-TEST(PairKernel, WritesEscapesAndTheTailPixelOnly) {
-  // Over a buffer of sentinels, every pixel that escapes before the limit is
-  // written, and so is the tail pixel even when it reaches the limit; a pixel
-  // that reaches the limit in the paired loop is left alone (or written with
-  // 2400, when it escapes at the 2400th iteration itself).
+TEST(PairKernel, EveryPixelOfEverySceneEqualsTheReferenceAndOnlyEscapesAndTheTailAreWritten) {
+  // Each row is run over a buffer of sentinels. Every pixel that escapes
+  // before the limit is written, and so is the tail pixel even when it
+  // reaches the limit; a pixel that reaches the limit in the paired loop is
+  // left alone (or written with 2400, when it escapes at the 2400th iteration
+  // itself), and counts as the 2400 a worker's buffer holds.
   uint32_t buffer[ImageSize];
   int limitTails[2] = {0, 0};
   for (int scene = 0; scene < SceneCount; ++scene) {
+    SCOPED_TRACE(scene);
+    uint32_t sum = 0;
+    int limitPixels = 0;
+    int wrong = 0;
     for (int row = 0; row < ImageSize; ++row) {
       const uint32_t* expected = &Reference(scene)[row * ImageSize];
       const RowEnd end = FollowSlots(expected);
       RunRow(scene, row, buffer, Sentinel);
       for (int column = 0; column < ImageSize; ++column) {
         const bool mustWrite = expected[column] < IterationLimit || column == end.column;
-        if (mustWrite || buffer[column] != Sentinel) {
-          ASSERT_EQ(buffer[column], expected[column])
-              << "scene " << scene << " row " << row << " column " << column;
+        const uint32_t n = buffer[column] == Sentinel && !mustWrite ? IterationLimit : buffer[column];
+        sum += n;
+        limitPixels += n == IterationLimit;
+        if (n != expected[column] && ++wrong <= 10) {
+          ADD_FAILURE() << "row " << row << " column " << column << ": " << buffer[column] << ", expected "
+                        << expected[column];
         }
       }
       if (expected[end.column] == IterationLimit) ++limitTails[end.slot == 'B'];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sum, scene_sums::ProductRule[scene]);
+    if (scene == 7) {
+      EXPECT_EQ(limitPixels, 26882);
     }
   }
   // Both tails were seen ending at the limit, so both kinds of write were checked.

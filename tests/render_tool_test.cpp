@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/instruction_sets.h"
 #include "core/scenes.h"
+#include "kernels/kernel_choice.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -121,26 +125,49 @@ TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
   const fs::path counts = dir_ / "scene6.counts";
   const ToolRun run = Render("--scene 6 --kernel pair --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "8002243\n");
+  EXPECT_EQ(run.out, std::to_string(scene_sums::ProductRule[6]) + "\n");
   ExpectCountsFile(counts, 6, reference::RealParts::ProductRule);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"scene6.counts"});
 }
 
 TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
-  // Scene 2 sums to 46,590,837 with the six-lane kernel, against 46,590,910
-  // by the pair kernel's product rule.
+  // Scene 2 sums to less with the six-lane kernel's additions than by the
+  // pair kernel's product rule.
   const fs::path counts = dir_ / "scene2.counts";
   const ToolRun run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "46590837\n");
+  EXPECT_EQ(run.out, std::to_string(scene_sums::FirstSixByAdditions[2]) + "\n");
   ExpectCountsFile(counts, 2, reference::RealParts::FirstSixByAdditions);
+}
+
+TEST_F(RenderTool, WideKernelsRenderByTheProductRuleOrRefuseWhereTheProcessorLacksThem) {
+  const InstructionSets sets = DetectInstructionSets();
+  for (KernelId kernel : {KernelId::Avx2, KernelId::Avx512}) {
+    const std::string name(FactsOf(kernel).name);
+    SCOPED_TRACE(name);
+    const fs::path counts = dir_ / "scene5.counts";
+    const ToolRun run = Render("--scene 5 --kernel " + name + " --counts " + counts.string());
+    if (KernelRuns(kernel, sets)) {
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, "47006478\n");
+      ExpectCountsFile(counts, 5, reference::RealParts::ProductRule);
+      fs::remove(counts);
+    } else {
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("orvmark-render: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(std::string(FactsOf(kernel).unit)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   const fs::path image = dir_ / "scene7.png";
   const ToolRun run = Render("--scene 7 --kernel pair --png " + image.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "65625133\n");
+  EXPECT_EQ(run.out, std::to_string(scene_sums::ProductRule[7]) + "\n");
 
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -153,20 +180,9 @@ TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) << png.message;
 
   BuildColourTable();
-  const std::vector<uint32_t>& counts = reference::SceneCounts(7, reference::RealParts::ProductRule);
-  int wrong = 0;
-  for (int r = 0; r < 600; ++r) {
-    for (int x = 0; x < 800; ++x) {
-      const uint8_t* p = &rgb[3 * (r * 800 + x)];
-      const uint32_t shown = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-      const bool inImage = x >= 100 && x < 700;
-      const uint32_t expected = inImage ? ColourTable[counts[r * 600 + x - 100]] : 0;
-      if (shown != expected && ++wrong <= 5) {
-        ADD_FAILURE() << "row " << r << " pixel " << x << ": " << std::hex << shown;
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  const frame_check::Result frame = frame_check::Compare(
+      frame_check::Rgb(rgb.data(), 800), {7, reference::RealParts::ProductRule, 800, 0}, 5);
+  EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
 }
 
 }  // namespace

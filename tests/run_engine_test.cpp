@@ -7,19 +7,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "cli/persistent_workers.h"
 #include "cli/processor_budget.h"
 #include "cli/run_engine.h"
+#include "core/instruction_sets.h"
 #include "core/scenes.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv::cli {
 namespace {
 
-constexpr int CheapScene = 6;                 // about 22 iterations a pixel
-constexpr uint32_t CheapSceneSum = 8002243u;  // the same by either rule
+constexpr int CheapScene = 6;  // about 22 iterations a pixel
+constexpr uint32_t CheapSceneSum = scene_sums::ProductRule[CheapScene];  // the same by either rule
 constexpr uint32_t SixLanePassTotal = 998923940u;
 
 // The reference's sum of one row of a scene.
@@ -30,19 +34,11 @@ uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {
   return sum;
 }
 
-// Pixels of the frame that differ from the reference's colours (margins black).
-int WrongPixels(const RunEngine& engine, int scene, reference::RealParts rule) {
-  const std::vector<uint32_t>& counts = reference::SceneCounts(scene, rule);
-  int wrong = 0;
-  for (int r = 0; r < FrameHeight; ++r) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const int c = x - MarginPixels;
-      const bool image = c >= 0 && c < ImageSize;
-      const uint32_t want = image ? ColourTable[counts[static_cast<size_t>(r) * ImageSize + c]] : 0u;
-      if (engine.Frame()[static_cast<size_t>(r) * FrameWidth + x] != want) ++wrong;
-    }
-  }
-  return wrong;
+// The engine's frame against the scene's reference colours, margins black.
+frame_check::Result CompareFrame(const RunEngine& engine, int scene, reference::RealParts rule) {
+  return frame_check::Compare(
+      frame_check::InMemory(reinterpret_cast<const uint8_t*>(engine.Frame().data()), FrameWidth * 4),
+      {scene, rule, FrameWidth, 0u});
 }
 
 TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
@@ -69,17 +65,23 @@ TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
 }
 
 TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
-  for (const KernelId kernel : {KernelId::SixLane, KernelId::Pair}) {
+  InitInstructionSets();
+  int ran = 0;
+  for (const KernelId kernel : AllKernels) {
+    // Only the six-lane kernel forms its first six real parts by additions.
     const auto rule = kernel == KernelId::SixLane ? reference::RealParts::FirstSixByAdditions
                                                   : reference::RealParts::ProductRule;
     SCOPED_TRACE(FactsOf(kernel).name);
+    if (!KernelRuns(kernel, ProcessorInstructionSets)) continue;
+    ++ran;
     EngineSetup setup;
     setup.kernel = kernel;
     setup.threads = 3;
     setup.recordRows = true;
     RunEngine engine(setup);
     EXPECT_EQ(engine.RunScene(0, CheapScene), CheapSceneSum);
-    EXPECT_EQ(WrongPixels(engine, CheapScene, rule), 0);
+    const frame_check::Result frame = CompareFrame(engine, CheapScene, rule);
+    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
     const SceneOutcome outcome = engine.LastScene();
     ASSERT_EQ(outcome.rows.size(), static_cast<size_t>(ImageSize));
     std::vector<int> rowsByWorker(3, 0);
@@ -95,6 +97,22 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
       EXPECT_GT(rowsByWorker[w], 0);
     }
   }
+  EXPECT_GE(ran, 2) << "the pair and six-lane kernels run on every x86-64 processor";
+}
+
+TEST(RunEngine, RefusesAKernelThisProcessorCannotRun) {
+  InitInstructionSets();
+  bool lacking = false;
+  for (const KernelId kernel : AllKernels) {
+    if (KernelRuns(kernel, ProcessorInstructionSets)) continue;
+    lacking = true;
+    SCOPED_TRACE(FactsOf(kernel).name);
+    EngineSetup setup;
+    setup.kernel = kernel;
+    setup.threads = 2;
+    EXPECT_THROW(RunEngine engine(setup), std::invalid_argument);
+  }
+  if (!lacking) GTEST_SKIP() << "this processor runs every kernel";
 }
 
 TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
@@ -114,7 +132,8 @@ TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   EXPECT_EQ(order, (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(passTotal, SixLanePassTotal);
   // The frame shows scene 0, the last of the pass.
-  EXPECT_EQ(WrongPixels(engine, 0, reference::RealParts::FirstSixByAdditions), 0);
+  const frame_check::Result frame = CompareFrame(engine, 0, reference::RealParts::FirstSixByAdditions);
+  EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
 }
 
 TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {

@@ -12,7 +12,9 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -22,12 +24,6 @@ constexpr int32_t FramePitchLimit = 4096;  // widest pitch of the cases below
 
 // A frame with room for the widest pitch; FrameTarget is pointed into it.
 uint32_t Frame[FrameHeight * FramePitchLimit / 4];
-
-uint32_t SceneSum(int scene) {
-  uint32_t sum = 0;
-  for (uint32_t n : reference::SceneCounts(scene, reference::RealParts::ProductRule)) sum += n;
-  return sum;
-}
 
 // Points FrameTarget at Frame with the given pitch; a negative pitch stacks
 // the rows upwards from the frame's last row, as a bottom-up surface does.
@@ -61,22 +57,13 @@ TEST(SceneRun, FrameHoldsEveryPixelsColourAndNothingElse) {
     RunScene(RowWorker<PairWorkerBinding>);
 
     EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
-    EXPECT_EQ(ProgramRun.PassTotal.load(), SceneSum(c.scene));
-    const std::vector<uint32_t>& counts =
-        reference::SceneCounts(c.scene, reference::RealParts::ProductRule);
-    int wrong = 0;
-    for (int r = 0; r < FrameHeight; ++r) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(base + r * static_cast<intptr_t>(c.pitch));
-      for (int x = 0; x < std::abs(c.pitch) / 4; ++x) {
-        const bool image = x >= MarginPixels && x < MarginPixels + ImageSize;
-        const uint32_t expected = image ? ColourTable[counts[r * ImageSize + x - MarginPixels]] : Untouched;
-        if (row[x] != expected && ++wrong <= 5) {
-          ADD_FAILURE() << "row " << r << " pixel " << x << ": " << std::hex << row[x] << ", expected "
-                        << expected;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::ProductRule[c.scene]);
+    // Every pixel of the pitch: the margins, and what lies beyond the 800
+    // pixels of a row, stay untouched.
+    const frame_check::Result frame = frame_check::Compare(
+        frame_check::InMemory(base, c.pitch),
+        {c.scene, reference::RealParts::ProductRule, std::abs(c.pitch) / 4, Untouched}, 5);
+    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
   }
 }
 
@@ -110,15 +97,15 @@ TEST(SceneRun, EveryRowIsRenderedExactlyOnce) {
     RunScene(RowWorker<CountingBinding>);
     for (int r = 0; r < ImageSize; ++r) EXPECT_EQ(RowRenders[r].load(), 1) << "row " << r;
     EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
-    EXPECT_EQ(ProgramRun.PassTotal.load(), SceneSum(scene));
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::ProductRule[scene]);
   }
 }
 
 // Holds both workers at the end of their row until both have got there, so
 // that they go on to add their sums to PassTotal at the same moment. A
-// spinning gate rather than std::barrier: in the 32-bit Windows build, where
-// libstdc++ has no futex to wait on, a std::barrier here hung the test under
-// Wine with both workers asleep.
+// spinning gate rather than std::barrier: in the 32-bit Windows build
+// libstdc++ has no futex to wait on, and a std::barrier here leaves both
+// workers asleep under Wine.
 constexpr int GatedWorkers = 2;
 std::atomic<int> RowEndArrivals{0};  // set to 0 before each round's workers exist
 

@@ -6,6 +6,7 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -13,15 +14,13 @@ namespace {
 uint32_t Frame[FrameHeight * FrameWidth];
 
 TEST(SceneRun, SceneSums) {
-  const uint32_t sums[SceneCount] = {144531206, 131066328, 46590910, 84948708,
-                                     471153019, 47006478,  8002243,  65625133};
   ProgramRun.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4};
   BuildColourTable();
   for (int scene = SceneCount - 1; scene >= 0; --scene) {
     ProgramRun.SceneIndex = scene;
     ProgramRun.PassTotal.store(0);
     RunScene(RowWorker<PairWorkerBinding>);
-    EXPECT_EQ(ProgramRun.PassTotal.load(), sums[scene]) << scene;
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::ProductRule[scene]) << scene;
     EXPECT_EQ(ProgramRun.RowCounter.load(), 615) << scene;
   }
 }

@@ -1,4 +1,5 @@
-// Scenes, pixel geometry and colours against the figures they are defined by.
+// Scenes, pixel geometry and colours against their figures, written out here
+// apart from core/scenes.cpp.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -67,7 +68,7 @@ TEST(Colours, PaletteDiffersFromTheGradientAtEntry130Alone) {
   EXPECT_EQ(Palette[10], 0xB08028u);
   EXPECT_EQ(Palette[70], 0xB08028u);
   EXPECT_EQ(Palette[190], 0xB08028u);
-  // Ramp ends named by the gradient's definition.
+  // The ramp ends the gradient is described by in core/scenes.cpp.
   EXPECT_EQ(Palette[0], 0xD4D484u);
   EXPECT_EQ(Palette[19], 0x8C1404u);
   EXPECT_EQ(Palette[35], 0x508CC4u);
@@ -76,8 +77,8 @@ TEST(Colours, PaletteDiffersFromTheGradientAtEntry130Alone) {
 }
 
 TEST(Colours, GradientIsTheDefinedOne) {
-  // The 60 gradient entries as defined, ten to a line; Palette[0..59] is the
-  // gradient itself, entry 130 being the one later exception.
+  // The 60 gradient entries, ten to a line; Palette[0..59] is the gradient
+  // itself, entry 130 the one exception further on.
   const uint32_t gradient[60] = {
       0xD4D484, 0xD0D078, 0xCCCC6C, 0xC8C860, 0xC4C454, 0xC4BC3C, 0xC0B038, 0xBCA434, 0xB89830, 0xB48C2C,
       0xB08028, 0xAC7424, 0xA86820, 0xA45C1C, 0xA05018, 0x9C4414, 0x983810, 0x942C0C, 0x902008, 0x8C1404,

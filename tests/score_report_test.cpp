@@ -1,5 +1,6 @@
-// The figure of the result message: the worked examples it is defined by, its
-// edges, and every other value against an independent formatting.
+// The figure of the result message (README, "What the figure means"): a table
+// of scores and the figures they read as, its edges, and every other value
+// against an independent formatting.
 #include <gtest/gtest.h>
 
 #include <cstdio>

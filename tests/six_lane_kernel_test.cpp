@@ -1,17 +1,20 @@
-// The six-lane kernel against the independent reference and against the
-// figures its behaviour is defined by: the scene sums, the pixels of columns
+// The six-lane kernel against the independent reference (tests/reference.h)
+// and against the figures it is known by: the scene sums, the pixels of columns
 // 4 and 5 whose real parts come from additions, and the rows that drive its
 // loop turn, finishing step, end of row and tails through their corners.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
+#include "tests/kernel_cases.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -53,10 +56,6 @@ GuardedRow RunSceneRow(int scene, int r) {
 }
 
 TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDefinedOnes) {
-  // Scene sums with columns 0..5 by additions; scenes 1 and 2 differ from
-  // the product rule's 131,066,328 and 46,590,910.
-  const uint32_t sums[SceneCount] = {144531206, 131066316, 46590837, 84948708,
-                                     471153019, 47006478,  8002243,  65625133};
   uint32_t pass = 0;
   for (int scene = 0; scene < SceneCount; ++scene) {
     SCOPED_TRACE("scene " + std::to_string(scene));
@@ -75,7 +74,8 @@ TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDef
       }
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(sum, sums[scene]);
+    // Scenes 1 and 2 differ from the product rule's sums.
+    EXPECT_EQ(sum, scene_sums::FirstSixByAdditions[scene]);
     pass += sum;
   }
   EXPECT_EQ(pass, 998923940u);
@@ -106,39 +106,19 @@ TEST(SixLaneKernel, ColumnsFourAndFiveTakeTheirRealPartsFromAdditions) {
 }
 
 TEST(SixLaneKernel, PixelsThatDriveTheFinishingStepAndTheLimit) {
-  struct Case {
-    const char* what;
-    int scene, row, column;
-    uint32_t count;
-  };
-  const Case cases[] = {
-      // |z|^2 first above 4.0 at iteration 2399: found in the 1200th turn, 2400, looked back to 2399.
-      {"escape at 2399", 4, 44, 189, 2399},
-      {"escape at 2399", 4, 168, 224, 2399},
-      {"escape at 2399", 4, 586, 583, 2399},
-      // At iteration 2400: the half is -1 when it is found, the count 2400.
-      {"escape at 2400", 4, 108, 245, 2400},
-      {"escape at 2400", 4, 287, 343, 2400},
-      {"escape at 2400", 4, 487, 328, 2400},
-      // At iteration 2401: the pixel runs out first and keeps 2400.
-      {"escape at 2401", 0, 226, 438, 2400},
-      // Borrow: lane A0 (column 335) goes below zero and escapes at 2400 while
-      // lane A1 is in the middle of column 343, whose half must count its own turns.
-      {"borrow, lane 0", 1, 383, 335, 2400},
-      {"borrow, lane 1", 1, 383, 343, 745},
-      // One turn: A0 (column 384) runs out, A1 (column 498) escapes; both take
-      // new columns in that turn, 502 and 503.
-      {"run-out lane", 0, 146, 384, 2400},
-      {"escaping lane", 0, 146, 498, 36},
-      {"lane 0's new column", 0, 146, 502, 36},
-      {"lane 1's new column", 0, 146, 503, 36},
-      // Count 2 is written as found, with no look-back.
-      {"count 2", 7, 34, 282, 2},
-  };
-  for (const Case& k : cases) {
+  for (const kernel_cases::NamedPixel& k : kernel_cases::NamedPixels) {
     SCOPED_TRACE(std::string(k.what) + ": scene " + std::to_string(k.scene) + " row " +
                  std::to_string(k.row) + " column " + std::to_string(k.column));
     EXPECT_EQ(RunSceneRow(k.scene, k.row)[k.column], k.count);
+  }
+}
+
+TEST(SixLaneKernel, RowsOfOnePoint) {
+  for (const kernel_cases::OnePointRow& k : kernel_cases::OnePointRows) {
+    SCOPED_TRACE(k.why);
+    const GuardedRow row = RunRow(k.x0, k.step, k.cy);
+    EXPECT_TRUE(row.guardsIntact());
+    for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(row[c], k.count) << "column " << c;
   }
 }
 
@@ -165,6 +145,13 @@ TEST(SixLaneKernel, RowWhollyInsideIsLeftAsFilled) {
   for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(marked[c], Marker) << "column " << c;
 }
 
+// The two-lane constants are read by aligned vector loads.
+static_assert(alignof(SixLaneConstants) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, bailout) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, doubling) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, laneOffsets) % 16 == 0);
+static_assert(offsetof(SixLaneConstants, pairStride) % 16 == 0);
+
 TEST(SixLaneKernel, WorkerConstantsArePairsOnSixteenByteBoundaries) {
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, -0.75, 0.25);
@@ -181,7 +168,6 @@ TEST(SixLaneKernel, WorkerConstantsArePairsOnSixteenByteBoundaries) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.what);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.pair) % 16, 0u);
     EXPECT_EQ(p.pair[0], p.low);
     EXPECT_EQ(p.pair[1], p.high);
   }

@@ -10,7 +10,9 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 namespace {
@@ -29,21 +31,12 @@ TEST(SixLaneWorker, RendersSceneSixIntoTheFrame) {
   ProgramRun.PassTotal.store(0);
   RunScene(SixLaneWorker);
 
-  EXPECT_EQ(ProgramRun.PassTotal.load(), 8002243u);
+  EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::FirstSixByAdditions[scene]);
   EXPECT_EQ(ProgramRun.RowCounter.load(), 615);
-  const std::vector<uint32_t>& counts = reference::SceneCounts(scene, reference::RealParts::FirstSixByAdditions);
-  int wrong = 0;
-  for (int r = 0; r < FrameHeight; ++r) {
-    for (int x = 0; x < pitchPixels; ++x) {
-      const int c = x - MarginPixels;
-      const bool image = c >= 0 && c < ImageSize;
-      const uint32_t want = image ? ColourTable[counts[r * ImageSize + c]] : Untouched;
-      if (frame[static_cast<size_t>(r) * pitchPixels + x] != want && ++wrong <= 10) {
-        ADD_FAILURE() << "frame pixel (" << x << ", " << r << ")";
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  const frame_check::Result result = frame_check::Compare(
+      frame_check::InMemory(reinterpret_cast<const uint8_t*>(frame.data()), pitchPixels * 4),
+      {scene, reference::RealParts::FirstSixByAdditions, pitchPixels, Untouched});
+  EXPECT_TRUE(result.Same()) << frame_check::Describe(result);
 }
 
 }  // namespace

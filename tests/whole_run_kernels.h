@@ -1,6 +1,5 @@
 // The kernels a whole run is tested with, each with the rule by which it forms
-// real parts and the GrandTotal of its ten passes: the eight scenes' sums,
-// shifted by 3, ten times over.
+// real parts and the GrandTotal of its ten passes (tests/scene_sums.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,19 +7,20 @@
 #include "kernels/pair_kernel.h"
 #include "kernels/six_lane_kernel.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 
 namespace orv {
 
 struct SixLaneRun {
   using Binding = SixLaneWorkerBinding;
   static constexpr reference::RealParts Rule = reference::RealParts::FirstSixByAdditions;
-  static constexpr uint32_t GrandTotal = 1248654920u;
+  static constexpr uint32_t GrandTotal = scene_sums::FirstSixByAdditionsGrandTotal;
 };
 
 struct PairRun {
   using Binding = PairWorkerBinding;
   static constexpr reference::RealParts Rule = reference::RealParts::ProductRule;
-  static constexpr uint32_t GrandTotal = 1248655030u;
+  static constexpr uint32_t GrandTotal = scene_sums::ProductRuleGrandTotal;
 };
 
 using WholeRunKernels = ::testing::Types<SixLaneRun, PairRun>;

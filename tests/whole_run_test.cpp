@@ -14,7 +14,9 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "display/fullscreen_surface.h"
+#include "tests/frame_check.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 #include "tests/whole_run_kernels.h"
 
 namespace orv {
@@ -34,28 +36,10 @@ void MarkImageUnrendered() {
 }
 
 // Every row of the image holds the colours of the scene's reference counts,
-// and the margins are black; returns the number of rows that differ.
-int RowsDifferingFromScene(int scene, reference::RealParts rule) {
-  const std::vector<uint32_t>& counts = reference::SceneCounts(scene, rule);
-  int differing = 0;
-  for (int r = 0; r < FrameHeight; ++r) {
-    const uint32_t* row = FrameRow(r);
-    bool same = true;
-    for (int c = 0; c < MarginPixels; ++c) same = same && row[c] == 0;
-    for (int c = MarginPixels + ImageSize; c < FrameWidth; ++c) same = same && row[c] == 0;
-    for (int c = 0; c < ImageSize; ++c) same = same && row[MarginPixels + c] == ColourTable[counts[r * ImageSize + c]];
-    if (!same) {
-      ADD_FAILURE() << "row " << r << " of scene " << scene;
-      ++differing;
-    }
-  }
-  return differing;
-}
-
-uint32_t ReferenceSum(int scene, reference::RealParts rule) {
-  uint32_t sum = 0;
-  for (uint32_t n : reference::SceneCounts(scene, rule)) sum += n;
-  return sum;
+// and the margins of the 800 pixels of a row are black.
+frame_check::Result CompareWithScene(int scene, reference::RealParts rule) {
+  return frame_check::Compare(frame_check::InMemory(ProgramRun.FrameTarget.base, ProgramRun.FrameTarget.pitch),
+                              {scene, rule, FrameWidth, 0});
 }
 
 class Display : public ::testing::Environment {
@@ -89,7 +73,8 @@ TYPED_TEST(WholeRun, TotalAndFinalFrame) {
   EXPECT_EQ(ProgramRun.SceneIndex, -1);
   EXPECT_EQ(ProgramRun.PassTotal.load(), 0u);
   // The last scene of every pass is scene 0.
-  EXPECT_EQ(RowsDifferingFromScene(0, Kernel::Rule), 0);
+  const frame_check::Result frame = CompareWithScene(0, Kernel::Rule);
+  EXPECT_EQ(frame.differingRows, 0) << frame_check::Describe(frame);
 }
 
 // Sixteen workers confined to one processor: the bindings to every other
@@ -114,8 +99,9 @@ TYPED_TEST(WholeRun, SixteenWorkersOnOneProcessor) {
     ProgramRun.PassTotal = 0;
     ProgramRun.SceneIndex = scene;
     RunScene(&RowWorker<typename Kernel::Binding>);
-    EXPECT_EQ(ProgramRun.PassTotal.load(), ReferenceSum(scene, Kernel::Rule));
-    EXPECT_EQ(RowsDifferingFromScene(scene, Kernel::Rule), 0);
+    EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::Sums(Kernel::Rule)[scene]);
+    const frame_check::Result frame = CompareWithScene(scene, Kernel::Rule);
+    EXPECT_EQ(frame.differingRows, 0) << frame_check::Describe(frame);
   }
   ProgramRun.PassTotal = 0;
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);

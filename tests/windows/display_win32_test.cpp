@@ -2,7 +2,9 @@
 // Xvfb): the window as the class record and the creation lay it down, the
 // locked primary surface as a frame the workers can write, the window's
 // input taken away for exactly the locked span, the window minimised and not
-// destroyed at the close, and the answers of the window procedure.
+// destroyed at the close, and the answers of the window procedure. On a
+// 640x480 screen, which Wine cannot switch to the mode, the workers get a
+// frame in memory (Win32DisplayOnASmallScreen, run in a screen of that size).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include "core/row_worker.h"
 #include "core/scenes.h"
 #include "display/fullscreen_surface.h"
+#include "display/locked_surface_win32.h"
 
 namespace orv {
 namespace {
@@ -85,6 +88,88 @@ TEST(Win32Display, OpensLocksUnlocksAndClosesTheFullScreenSurface) {
   EXPECT_FALSE(IsWindow(window));
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 0u);
+}
+
+TEST(Win32LockedSurface, IsTheFrameOnlyWhereItHoldsEightHundredBySixHundredOf32Bits) {
+  static uint32_t surface[768][1024];  // stands for the screen's memory
+  struct Case {
+    HRESULT lockResult;
+    bool withMemory;
+    DWORD width, height, bitsPerPixel;
+    LONG pitch;
+    bool isSurface;
+    const char* what;
+  };
+  const Case cases[] = {
+      {DD_OK, true, 800, 600, 32, 3200, true, "the program's own mode"},
+      {DD_OK, true, 1024, 768, 32, 4096, true, "a larger screen, as left by a refused switch"},
+      {DD_OK, true, 640, 480, 32, 2560, false, "a smaller screen"},
+      {DD_OK, true, 800, 480, 32, 3200, false, "too few rows"},
+      {DD_OK, true, 799, 600, 32, 3200, false, "one column too few"},
+      {DD_OK, true, 800, 600, 16, 1600, false, "16-bit pixels"},
+      {DD_OK, true, 1024, 768, 24, 3072, false, "24-bit pixels"},
+      {DD_OK, true, 800, 600, 32, 3000, false, "a pitch narrower than a row of the frame"},
+      {DDERR_SURFACELOST, true, 800, 600, 32, 3200, false, "a failed lock, whatever the record holds"},
+      {DD_OK, false, 800, 600, 32, 3200, false, "no memory address"},
+  };
+  uint8_t* memoryFrame = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DDSURFACEDESC locked = {};
+    locked.dwSize = sizeof locked;
+    locked.dwWidth = c.width;
+    locked.dwHeight = c.height;
+    locked.lPitch = c.pitch;
+    locked.lpSurface = c.withMemory ? surface : nullptr;
+    locked.ddpfPixelFormat.dwSize = sizeof locked.ddpfPixelFormat;
+    locked.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    locked.ddpfPixelFormat.dwRGBBitCount = c.bitsPerPixel;
+    const FrameTargetView frame = FrameOfLockedSurface(c.lockResult, locked);
+    if (c.isSurface) {
+      EXPECT_EQ(frame.base, reinterpret_cast<uint8_t*>(surface));
+      EXPECT_EQ(frame.pitch, c.pitch);
+      continue;
+    }
+    // One frame in memory, outside the surface, of 800 rows' pitch.
+    const uint8_t* surfaceStart = reinterpret_cast<uint8_t*>(surface);
+    EXPECT_TRUE(frame.base < surfaceStart || frame.base >= surfaceStart + sizeof surface);
+    EXPECT_EQ(frame.pitch, FrameWidth * 4);
+    if (memoryFrame == nullptr) memoryFrame = frame.base;
+    EXPECT_EQ(frame.base, memoryFrame);
+  }
+}
+
+TEST(Win32DisplayOnASmallScreen, GivesTheWorkersAFrameInMemory) {
+  OpenDisplay();
+  HWND window = FindWindowA("ZELKWIN32", "ORV Benchmark");
+  ASSERT_NE(window, nullptr);
+  // The mode switch has failed: the screen keeps its 640 x 480.
+  HDC screen = GetDC(nullptr);
+  const int width = GetDeviceCaps(screen, HORZRES), height = GetDeviceCaps(screen, VERTRES);
+  ReleaseDC(nullptr, screen);
+  std::printf("screen after the mode switch: %d x %d\n", width, height);
+  ASSERT_LT(width, FrameWidth) << "this test needs a screen smaller than the mode";
+
+  const FrameTargetView frame = LockFrame();
+  EXPECT_FALSE(IsWindowEnabled(window));
+  ASSERT_NE(frame.base, nullptr);
+  ASSERT_EQ(frame.pitch, FrameWidth * 4);
+  // Every byte of the 600 rows of 800 pixels is writable and reads back, as
+  // the workers need; on the 640 x 480 surface this would fault.
+  for (int r = 0; r < FrameHeight; ++r) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(frame.base + r * frame.pitch);
+    for (int x = 0; x < FrameWidth; ++x) row[x] = static_cast<uint32_t>(r * FrameWidth + x);
+  }
+  bool same = true;
+  for (int r = 0; r < FrameHeight && same; ++r) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(frame.base + r * frame.pitch);
+    for (int x = 0; x < FrameWidth; ++x) same = same && row[x] == static_cast<uint32_t>(r * FrameWidth + x);
+  }
+  EXPECT_TRUE(same);
+  UnlockFrame();
+  EXPECT_TRUE(IsWindowEnabled(window));
+  CloseDisplay();
+  EXPECT_TRUE(IsIconic(window));
 }
 
 }  // namespace

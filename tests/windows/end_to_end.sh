@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Runs one of the Windows programs under Wine in an Xvfb of 800x600x24 and
+# Runs one of the Windows programs under Wine in an Xvfb of its own and
 # checks what a person would see: the message box's caption and text, the
 # screen while the box is shown, and the exit code.
 #
-#   end_to_end.sh WORKDIR PROGRAM CAPTION result product|additions PROBE CHECK
-#   end_to_end.sh WORKDIR PROGRAM CAPTION refusal - PROBE CHECK
+#   end_to_end.sh WORKDIR SCREEN PROGRAM CAPTION result product|additions|- PROBE CHECK
+#   end_to_end.sh WORKDIR SCREEN PROGRAM CAPTION refusal - PROBE CHECK
 #
-# The result run expects the result box over a screen that holds scene 0 in
-# columns 100..699 with black margins, and the benchmark's window minimised.
+# SCREEN is the Xvfb screen, 800x600x24 for the program's own mode. The
+# result run expects the result box, the benchmark's window minimised and,
+# with the rule product or additions, a screen that holds scene 0 in columns
+# 100..699 with black margins. The rule - leaves the screen unjudged: on a
+# screen Wine cannot switch to 800 x 600 the frame is not shown.
 # The refusal run expects the refusal box, no window of the benchmark's class
-# and a screen on which nothing but the box has been drawn.
+# and a screen of 800 x 600 on which nothing but the box has been drawn.
 #
 # PROBE and CHECK are the test suite's message_box_probe.exe and
 # screenshot_check.exe. WORKDIR receives the Wine prefix (unless WINEPREFIX names
@@ -18,11 +21,11 @@
 set -euo pipefail
 
 if [ -z "${ORVMARK_INSIDE_XVFB:-}" ]; then
-  # A display number of our own, at the size of the program's mode.
-  ORVMARK_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  # A display number of our own, at the size asked for.
+  ORVMARK_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $2" "$0" "$@"
 fi
 
-work=$1 program=$2 caption=$3 expect=$4 rule=$5 probe=$6 check=$7
+work=$1 program=$3 caption=$4 expect=$5 rule=$6 probe=$7 check=$8
 mkdir -p "$work"
 cd "$work"
 rm -f report.txt shot.png shot.rgb ./*.out ./*.err
@@ -63,13 +66,15 @@ read -r left top right bottom <<<"$(sed -n 's/^box=//p' report.txt)"
 # hold (scene 0, or nothing but the box). Wine puts the frame on the screen
 # at the unlock, and on a loaded machine a shot taken soon after has caught it
 # with its last rows still missing: shots are taken until one passes or ten
-# seconds have gone, and the last one is judged.
+# seconds have gone, and the last one is judged. The rule - takes none.
 case $expect in
   result) screen_rule=$rule ;;
   *) screen_rule=blank ;;
 esac
 screen_ok=false
+[ "$screen_rule" = - ] && screen_ok=true && echo "screen: not judged" >check.out
 for _ in $(seq 20); do
+  $screen_ok && break
   sleep 0.5
   import -window root shot.png
   convert shot.png -depth 8 rgb:shot.rgb

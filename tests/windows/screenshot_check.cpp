@@ -17,14 +17,7 @@
 #include <vector>
 
 #include "core/scenes.h"
-#include "tests/reference.h"
-
-namespace {
-
-constexpr int Width = orv::FrameWidth, Height = orv::FrameHeight;
-constexpr int Left = orv::MarginPixels, Right = orv::MarginPixels + orv::ImageSize;
-
-}  // namespace
+#include "tests/frame_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {
@@ -34,9 +27,8 @@ int main(int argc, char** argv) {
   const bool additions = std::strcmp(argv[2], "additions") == 0;
   const bool blank = std::strcmp(argv[2], "blank") == 0;
   if (!additions && !blank && std::strcmp(argv[2], "product") != 0) return 2;
-  const int skipLeft = std::atoi(argv[3]), skipTop = std::atoi(argv[4]);
-  const int skipRight = std::atoi(argv[5]), skipBottom = std::atoi(argv[6]);
 
+  constexpr int Width = orv::FrameWidth, Height = orv::FrameHeight;
   std::vector<uint8_t> rgb(Width * Height * 3);
   FILE* file = std::fopen(argv[1], "rb");
   if (!file || std::fread(rgb.data(), 1, rgb.size(), file) != rgb.size()) {
@@ -46,36 +38,24 @@ int main(int argc, char** argv) {
   std::fclose(file);
 
   orv::BuildColourTable();
-  const auto rule = additions ? orv::reference::RealParts::FirstSixByAdditions
-                              : orv::reference::RealParts::ProductRule;
-  const std::vector<uint32_t>& counts =
-      blank ? std::vector<uint32_t>() : orv::reference::SceneCounts(0, rule);
+  using orv::reference::RealParts;
+  orv::frame_check::Expectation expectation{blank ? orv::frame_check::NoScene : 0,
+                                            additions ? RealParts::FirstSixByAdditions : RealParts::ProductRule,
+                                            Width, 0};
+  expectation.skipLeft = std::atoi(argv[3]);
+  expectation.skipTop = std::atoi(argv[4]);
+  expectation.skipRight = std::atoi(argv[5]);
+  expectation.skipBottom = std::atoi(argv[6]);
+  const orv::frame_check::Result result =
+      orv::frame_check::Compare(orv::frame_check::Rgb(rgb.data(), Width), expectation);
 
-  long compared = 0, skipped = 0, wrong = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      if (x >= skipLeft && x < skipRight && y >= skipTop && y < skipBottom) {
-        ++skipped;
-        continue;
-      }
-      const bool image = !blank && x >= Left && x < Right;
-      const uint32_t expected = image ? orv::ColourTable[counts[y * orv::ImageSize + x - Left]] : 0;
-      const uint8_t* p = &rgb[(y * Width + x) * 3];
-      const uint32_t seen = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-      ++compared;
-      if (seen != expected && ++wrong <= 10) {
-        std::fprintf(stderr, "pixel (%d, %d): 0x%06X, expected 0x%06X (%s)\n", x, y,
-                     static_cast<unsigned>(seen), static_cast<unsigned>(expected),
-                     image ? "scene 0" : blank ? "blank screen" : "margin");
-      }
-    }
-  }
-  std::printf("%ld pixels compared, %ld under the message box left out, %ld wrong\n", compared,
-              skipped, wrong);
+  std::fputs(orv::frame_check::Describe(result).c_str(), stderr);
+  std::printf("%ld pixels compared, %ld under the message box left out, %ld wrong\n", result.compared,
+              result.skipped, result.differingPixels);
   // The box must leave most of the image to compare.
-  if (skipped > Width * Height / 4) {
+  if (result.skipped > Width * Height / 4) {
     std::fprintf(stderr, "the left-out rectangle is too large\n");
     return 1;
   }
-  return wrong == 0 ? 0 : 1;
+  return result.Same() ? 0 : 1;
 }

@@ -10,7 +10,7 @@ constexpr uint32_t SixLaneRulePassTotal = 998923940u;
 // Widest first.
 constexpr KernelFacts Facts[] = {
     {KernelId::Avx512, "avx512", "AVX-512", 8, RealPartRule::Product, ProductRulePassTotal, false},
-    {KernelId::Avx2, "avx2", "AVX2", 4, RealPartRule::Product, ProductRulePassTotal, false},
+    {KernelId::Avx2, "avx2", "AVX2", 4, RealPartRule::Product, ProductRulePassTotal, true},
     {KernelId::SixLane, "six-lane", "SSE2", 2, RealPartRule::FirstSixByAdditions, SixLaneRulePassTotal, true},
     {KernelId::Pair, "pair", "x87", 1, RealPartRule::Product, ProductRulePassTotal, true},
 };

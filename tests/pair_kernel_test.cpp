@@ -8,6 +8,7 @@
 
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
+#include "tests/kernel_cases.h"
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
 
@@ -30,25 +31,11 @@ const std::vector<uint32_t>& Reference(int scene) {
 }
 
 TEST(PairKernel, PixelsNamedByTheirCounts) {
-  struct Case {
-    int scene, row, column;
-    uint32_t count;
-  };
-  const Case cases[] = {
-      {7, 34, 282, 2},       // escapes at the tested iteration of turn 1, no look-back
-      {4, 44, 189, 2399},    // found in turn 1200, written 2400, looked back to 2399
-      {4, 168, 224, 2399},
-      {4, 586, 583, 2399},
-      {1, 383, 335, 2400},   // |z|^2 first above 4 at iteration 2400 itself
-      {4, 108, 245, 2400},
-      {4, 287, 343, 2400},
-      {4, 487, 328, 2400},
-  };
   uint32_t buffer[ImageSize];
-  for (const Case& c : cases) {
+  for (const kernel_cases::NamedPixel& c : kernel_cases::NamedPixels) {
     RunRow(c.scene, c.row, buffer);
     EXPECT_EQ(buffer[c.column], c.count)
-        << "scene " << c.scene << " row " << c.row << " column " << c.column;
+        << c.what << ": scene " << c.scene << " row " << c.row << " column " << c.column;
   }
 }
 
@@ -60,24 +47,9 @@ TEST(PairKernel, SceneSevenRowZeroIsAllOnes) {
   for (int column = 0; column < ImageSize; ++column) EXPECT_EQ(buffer[column], 1u) << column;
 }
 
-// Rows of one repeated point (pixelStep 0, or so small the points agree in
-// their counts), against counts worked out by hand.
 TEST(PairKernel, RowsOfOnePoint) {
-  struct Case {
-    double x0, step, cy;
-    uint32_t count;
-    const char* why;
-  };
-  const Case cases[] = {
-      {3.0, 0.0, 0.0, 1, "|c|^2 = 9"},
-      {2.0, 0.0, 0.0, 2, "|z1|^2 = 4 exactly does not escape; z2 = 6"},
-      {0.0, 0.0, 2.0, 2, "|z1|^2 = 4 exactly; z2 = -4 + 2i"},
-      {-2.0, 0.0, 0.0, 2400, "|z|^2 = 4 exactly at every iteration, never above"},
-      {-0.5, 1e-9, 0.0, 2400, "inside the main cardioid"},
-      {0.0, 0.0, 0.0, 2400, "the origin stays at 0"},
-  };
   uint32_t buffer[ImageSize];
-  for (const Case& c : cases) {
+  for (const kernel_cases::OnePointRow& c : kernel_cases::OnePointRows) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(reference::EscapeCount(c.x0, c.cy), c.count);
     std::fill(buffer, buffer + ImageSize, IterationLimit);
@@ -92,11 +64,7 @@ TEST(PairKernel, RowsOfOnePoint) {
 // with count n that starts in turn s finishes in turn s + ceil(n / 2) - 1,
 // slot A's finish before B's within a turn, and a finishing slot's next
 // column waits for the next turn.
-struct RowEnd {
-  char slot;
-  int column;
-  int iterationsDone;
-};
+using RowEnd = kernel_cases::PairRowEnd;
 
 RowEnd FollowSlots(const uint32_t* counts) {
   int column[2] = {0, 1};
@@ -121,17 +89,7 @@ RowEnd FollowSlots(const uint32_t* counts) {
 
 TEST(PairKernel, RowEndsFollowTheSlots) {
   // Figures the rows are known by, which the slot-following above must give.
-  struct Case {
-    int scene, row;
-    RowEnd end;  // column and iterations: -1 where not known beforehand
-  };
-  const Case cases[] = {
-      {0, 0, {'A', -1, -1}}, {0, 3, {'A', -1, -1}}, {0, 4, {'A', -1, -1}},
-      {0, 1, {'B', -1, -1}}, {0, 2, {'B', -1, -1}}, {0, 6, {'B', -1, -1}},
-      {7, 124, {'A', 599, 0}},  // A starts column 599 in the turn B's finish ends the loop
-      {7, 0, {'B', 599, 1}},    // B enters the tail after a single iteration
-  };
-  for (const Case& c : cases) {
+  for (const kernel_cases::RowEndRow& c : kernel_cases::RowEndRows) {
     SCOPED_TRACE(testing::Message() << "scene " << c.scene << " row " << c.row);
     const RowEnd end = FollowSlots(&Reference(c.scene)[c.row * ImageSize]);
     EXPECT_EQ(end.slot, c.end.slot);

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "core/instruction_sets.h"
 #include "core/scenes.h"
+#include "kernels/kernel_choice.h"
 #include "tests/frame_check.h"
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
@@ -186,6 +188,29 @@ TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(scene_sums::FirstSixByAdditions[2]) + "\n");
   ExpectCountsFile(counts, 2, reference::RealParts::FirstSixByAdditions);
+}
+
+TEST_F(RenderTool, WideKernelsRenderByTheProductRuleOrRefuseWhereTheProcessorLacksThem) {
+  const InstructionSets sets = DetectInstructionSets();
+  for (KernelId kernel : {KernelId::Avx2, KernelId::Avx512}) {
+    const std::string name(FactsOf(kernel).name);
+    SCOPED_TRACE(name);
+    const fs::path counts = dir_ / "scene5.counts";
+    const ToolRun run = Render("--scene 5 --kernel " + name + " --counts " + counts.string());
+    if (KernelRuns(kernel, sets)) {
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, "47006478\n");
+      ExpectCountsFile(counts, 5, reference::RealParts::ProductRule);
+      fs::remove(counts);
+    } else {
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("orvmark-render: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(std::string(FactsOf(kernel).unit)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {

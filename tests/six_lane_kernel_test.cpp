@@ -12,6 +12,7 @@
 
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
+#include "tests/kernel_cases.h"
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
 
@@ -105,39 +106,19 @@ TEST(SixLaneKernel, ColumnsFourAndFiveTakeTheirRealPartsFromAdditions) {
 }
 
 TEST(SixLaneKernel, PixelsThatDriveTheFinishingStepAndTheLimit) {
-  struct Case {
-    const char* what;
-    int scene, row, column;
-    uint32_t count;
-  };
-  const Case cases[] = {
-      // |z|^2 first above 4.0 at iteration 2399: found in the 1200th turn, 2400, looked back to 2399.
-      {"escape at 2399", 4, 44, 189, 2399},
-      {"escape at 2399", 4, 168, 224, 2399},
-      {"escape at 2399", 4, 586, 583, 2399},
-      // At iteration 2400: the half is -1 when it is found, the count 2400.
-      {"escape at 2400", 4, 108, 245, 2400},
-      {"escape at 2400", 4, 287, 343, 2400},
-      {"escape at 2400", 4, 487, 328, 2400},
-      // At iteration 2401: the pixel runs out first and keeps 2400.
-      {"escape at 2401", 0, 226, 438, 2400},
-      // Borrow: lane A0 (column 335) goes below zero and escapes at 2400 while
-      // lane A1 is in the middle of column 343, whose half must count its own turns.
-      {"borrow, lane 0", 1, 383, 335, 2400},
-      {"borrow, lane 1", 1, 383, 343, 745},
-      // One turn: A0 (column 384) runs out, A1 (column 498) escapes; both take
-      // new columns in that turn, 502 and 503.
-      {"run-out lane", 0, 146, 384, 2400},
-      {"escaping lane", 0, 146, 498, 36},
-      {"lane 0's new column", 0, 146, 502, 36},
-      {"lane 1's new column", 0, 146, 503, 36},
-      // Count 2 is written as found, with no look-back.
-      {"count 2", 7, 34, 282, 2},
-  };
-  for (const Case& k : cases) {
+  for (const kernel_cases::NamedPixel& k : kernel_cases::NamedPixels) {
     SCOPED_TRACE(std::string(k.what) + ": scene " + std::to_string(k.scene) + " row " +
                  std::to_string(k.row) + " column " + std::to_string(k.column));
     EXPECT_EQ(RunSceneRow(k.scene, k.row)[k.column], k.count);
+  }
+}
+
+TEST(SixLaneKernel, RowsOfOnePoint) {
+  for (const kernel_cases::OnePointRow& k : kernel_cases::OnePointRows) {
+    SCOPED_TRACE(k.why);
+    const GuardedRow row = RunRow(k.x0, k.step, k.cy);
+    EXPECT_TRUE(row.guardsIntact());
+    for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(row[c], k.count) << "column " << c;
   }
 }
 

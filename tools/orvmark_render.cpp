@@ -5,7 +5,8 @@
 //   orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]
 //
 //   --scene N        scene 0 ... 7
-//   --kernel NAME    pair (x87, orvmark-fpu) or six-lane (SSE2, orvmark-sse2)
+//   --kernel NAME    pair (x87, orvmark-fpu), six-lane (SSE2, orvmark-sse2),
+//                    avx2 or avx512 (where the processor has the set)
 //   --png FILE       the 800 x 600 frame as an 8-bit RGB PNG, margins black
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
@@ -25,12 +26,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "core/instruction_sets.h"
 #include "core/row_worker.h"
 #include "core/scene_run.h"
 #include "core/scenes.h"
+#include "kernels/avx2_kernel.h"
+#include "kernels/avx512_kernel.h"
+#include "kernels/kernel_choice.h"
 #include "kernels/pair_kernel.h"
 #include "kernels/six_lane_kernel.h"
 
@@ -63,12 +69,14 @@ struct RecordingBinding {
 
 // The kernels this tool can render with, by their names on the command line.
 struct KernelChoice {
-  const char* name;
+  KernelId id;
   ThreadBody worker;
 };
 const KernelChoice Kernels[] = {
-    {"pair", RowWorker<RecordingBinding<PairWorkerBinding>>},
-    {"six-lane", RowWorker<RecordingBinding<SixLaneWorkerBinding>>},
+    {KernelId::Pair, RowWorker<RecordingBinding<PairWorkerBinding>>},
+    {KernelId::SixLane, RowWorker<RecordingBinding<SixLaneWorkerBinding>>},
+    {KernelId::Avx2, RowWorker<RecordingBinding<Avx2WorkerBinding>>},
+    {KernelId::Avx512, RowWorker<RecordingBinding<Avx512WorkerBinding>>},
 };
 
 int Fail(const std::string& message) {
@@ -203,6 +211,7 @@ bool ParseScene(const char* text, int& scene) {
 }
 
 int Main(int argc, char** argv) {
+  InitInstructionSets();
   int scene = -1;
   const KernelChoice* kernel = nullptr;
   const char* pngPath = nullptr;
@@ -219,10 +228,15 @@ int Main(int argc, char** argv) {
       if (!ParseScene(value, scene)) return Fail("scene must be 0 to 7, not '" + std::string(value) + "'");
     } else if (option == "--kernel") {
       kernel = nullptr;
+      const std::optional<KernelId> id = KernelNamed(value);
       for (const KernelChoice& choice : Kernels) {
-        if (std::strcmp(choice.name, value) == 0) kernel = &choice;
+        if (id == choice.id) kernel = &choice;
       }
       if (!kernel) return Fail("unknown kernel '" + std::string(value) + "'");
+      if (!KernelRuns(kernel->id, ProcessorInstructionSets)) {
+        return Fail("this processor cannot run the " + std::string(value) + " kernel (no " +
+                    std::string(FactsOf(kernel->id).unit) + ")");
+      }
     } else if (option == "--png") {
       pngPath = value;
     } else {

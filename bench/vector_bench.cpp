@@ -1,0 +1,237 @@
+// Speed of the wide vector kernels (AVX2, AVX-512) beside the six-lane SSE2
+// kernel, in pixel-iterations per second (the sum of the escape counts
+// computed, per second):
+//  - on one core: every tenth row of each scene, and of all eight scenes
+//    together (the work-weighted rate of a pass); the never-escaping row
+//    (x0 = -0.5, PixelStep 1e-9, cy = 0); the steady state of the kernel's
+//    step on K independent vectors that never escape, every m tested and
+//    nothing refilled (the bound of the design on this processor; K = 2, 4,
+//    6, 8); and the kernel's pass with K vectors in flight instead of its own;
+//  - on every allowed processor at once: one thread pinned to each runs the
+//    pass's rows, reporting the total rate and the rate per core.
+// A kernel whose instruction set the processor lacks is skipped with an error.
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "bench/wide_lanes.h"
+#include "core/instruction_sets.h"
+#include "core/scenes.h"
+#include "kernels/avx2_kernel.h"
+#include "kernels/avx512_kernel.h"
+#include "kernels/kernel_choice.h"
+#include "kernels/six_lane_kernel.h"
+
+namespace orv {
+namespace {
+
+constexpr int RowStride = 10;      // every tenth row of a scene
+constexpr int AllScenes = SceneCount;  // the scene argument that means all eight
+
+void ReportRate(benchmark::State& state, uint64_t pixelIterations) {
+  state.counters["pixel_iterations"] =
+      benchmark::Counter(static_cast<double>(pixelIterations), benchmark::Counter::kIsRate);
+}
+
+// Skips the benchmark, with the reason, where the kernel cannot run.
+bool Runs(benchmark::State& state, KernelId kernel) {
+  if (KernelRuns(kernel, ProcessorInstructionSets)) return true;
+  state.SkipWithError("this processor lacks the kernel's instruction set");
+  return false;
+}
+
+// Every tenth row of one scene through a binding; the sum of the counts.
+template <class Binding>
+uint64_t SceneRows(int scene) {
+  const Scene& s = SceneTable[scene];
+  const double step = PixelStep(s);
+  typename Binding::Constants constants;
+  Binding::Prepare(constants, s.x0, step);
+  alignas(64) std::array<uint32_t, ImageSize> row;
+  uint64_t total = 0;
+  for (int r = 0; r < ImageSize; r += RowStride) {
+    row.fill(IterationLimit);
+    Binding::Row(constants, PixelCoordinate(step, r, s.y0), row.data());
+    for (uint32_t n : row) total += n;
+  }
+  return total;
+}
+
+// One scene's rows, or all eight scenes' (scene == AllScenes).
+template <class Binding>
+uint64_t Rows(int scene) {
+  if (scene != AllScenes) return SceneRows<Binding>(scene);
+  uint64_t total = 0;
+  for (int s = 0; s < SceneCount; ++s) total += SceneRows<Binding>(s);
+  return total;
+}
+
+template <class Binding>
+void SceneRowsOf(benchmark::State& state, KernelId kernel) {
+  if (!Runs(state, kernel)) return;
+  const int scene = static_cast<int>(state.range(0));
+  uint64_t total = 0;
+  for (auto _ : state) total += Rows<Binding>(scene);
+  ReportRate(state, total);
+}
+
+constexpr double InsideX0 = -0.5;
+constexpr double InsideStep = 1e-9;
+constexpr double InsideCy = 0.0;
+
+template <class Binding>
+void NeverEscapingOf(benchmark::State& state, KernelId kernel) {
+  if (!Runs(state, kernel)) return;
+  typename Binding::Constants constants;
+  Binding::Prepare(constants, InsideX0, InsideStep);
+  alignas(64) std::array<uint32_t, ImageSize> row;
+  uint64_t total = 0;
+  for (auto _ : state) {
+    row.fill(IterationLimit);
+    Binding::Row(constants, InsideCy, row.data());
+    for (uint32_t n : row) total += n;
+  }
+  ReportRate(state, total);
+}
+
+// The doubling constant handed in at run time, as the kernels take it.
+double Doubling = 2.0;
+
+using SteadyStateFunction = uint64_t (*)(int, int32_t, double);
+
+void SteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction run) {
+  if (!Runs(state, kernel)) return;
+  const int vectors = static_cast<int>(state.range(0));
+  // As many steps as a row's worth of pixel-iterations on 24 lanes.
+  constexpr int32_t Steps = ImageSize * IterationLimit / 24;
+  uint64_t total = 0;
+  for (auto _ : state) {
+    const uint64_t done = run(vectors, Steps, Doubling);
+    if (done == 0) {
+      state.SkipWithError("a never-escaping point escaped");
+      return;
+    }
+    total += done;
+  }
+  ReportRate(state, total);
+}
+
+using RowWithFunction = void (*)(int, double, double, double, double, uint32_t*);
+
+void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction row) {
+  if (!Runs(state, kernel)) return;
+  const int vectors = static_cast<int>(state.range(0));
+  alignas(64) std::array<uint32_t, ImageSize> buffer;
+  uint64_t total = 0;
+  for (auto _ : state) {
+    for (int scene = 0; scene < SceneCount; ++scene) {
+      const Scene& s = SceneTable[scene];
+      const double step = PixelStep(s);
+      for (int r = 0; r < ImageSize; r += RowStride) {
+        buffer.fill(IterationLimit);
+        row(vectors, s.x0, step, Doubling, PixelCoordinate(step, r, s.y0), buffer.data());
+        for (uint32_t n : buffer) total += n;
+      }
+    }
+  }
+  ReportRate(state, total);
+}
+
+// The processors this process may run on.
+std::vector<int> AllowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  }
+  return cpus;
+}
+
+// The pass's rows on every allowed processor at once, one pinned thread
+// each, released together; timed from the release to the last thread's end.
+template <class Binding>
+void AllCoresOf(benchmark::State& state, KernelId kernel) {
+  if (!Runs(state, kernel)) return;
+  const std::vector<int> cpus = AllowedProcessors();
+  const int n = static_cast<int>(cpus.size());
+  uint64_t total = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<uint64_t> sums(n, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) {
+      threads.emplace_back([&, i] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpus[i], &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+        sums[i] = Rows<Binding>(AllScenes);
+      });
+    }
+    while (ready.load() < n) std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go.store(true, std::memory_order_release);
+    for (std::thread& t : threads) t.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    for (uint64_t s : sums) total += s;
+  }
+  state.counters["processors"] = n;
+  state.counters["pixel_iterations"] = benchmark::Counter(static_cast<double>(total) / seconds);
+  state.counters["per_core"] = benchmark::Counter(static_cast<double>(total) / seconds / n);
+}
+
+void Avx2SceneRows(benchmark::State& state) { SceneRowsOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
+void Avx512SceneRows(benchmark::State& state) { SceneRowsOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
+void SixLaneRows(benchmark::State& state) { SceneRowsOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
+void Avx2NeverEscaping(benchmark::State& state) { NeverEscapingOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
+void Avx512NeverEscaping(benchmark::State& state) { NeverEscapingOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
+void Avx2SteadyState(benchmark::State& state) {
+  SteadyStateOf(state, KernelId::Avx2, wide_bench::Avx2SteadyState);
+}
+void Avx512SteadyState(benchmark::State& state) {
+  SteadyStateOf(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
+}
+void Avx2PassWithVectors(benchmark::State& state) {
+  PassWithVectorsOf(state, KernelId::Avx2, wide_bench::Avx2RowWith);
+}
+void Avx512PassWithVectors(benchmark::State& state) {
+  PassWithVectorsOf(state, KernelId::Avx512, wide_bench::Avx512RowWith);
+}
+void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
+void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
+void SixLaneAllCores(benchmark::State& state) { AllCoresOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
+
+// Scene argument 8: all eight scenes, the pass.
+#define ORVMARK_SCENES ->ArgName("scene")->DenseRange(0, AllScenes)->Unit(benchmark::kMillisecond)
+BENCHMARK(Avx2SceneRows) ORVMARK_SCENES;
+BENCHMARK(Avx512SceneRows) ORVMARK_SCENES;
+BENCHMARK(SixLaneRows) ORVMARK_SCENES;
+#undef ORVMARK_SCENES
+BENCHMARK(Avx2NeverEscaping)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512NeverEscaping)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx2SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx2PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orv

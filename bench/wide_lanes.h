@@ -1,0 +1,23 @@
+// What the wide kernels' benchmark runs in translation units of their own,
+// each compiled for its instruction set like the kernel (avx2_lanes.cpp,
+// avx512_lanes.cpp); call a set's functions only where the processor has it.
+#pragma once
+
+#include <cstdint>
+
+namespace orv::wide_bench {
+
+// The steady state of the kernel's step: its operations on `vectors`
+// independent vectors of points that never escape, every m tested, for
+// `steps` steps and no refill. Returns the pixel-iterations done.
+// vectors: 2, 4, 6 or 8.
+uint64_t Avx2SteadyState(int vectors, int32_t steps, double doubling);
+uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
+
+// The row algorithm of kernels/refilled_lanes.h (in C++, the AVX2 kernel's
+// assembly aside) with `vectors` vectors in flight: how many pay. The
+// kernels have 6 (AVX2) and 4 (AVX-512).
+void Avx2RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
+void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
+
+}  // namespace orv::wide_bench

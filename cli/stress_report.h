@@ -1,0 +1,80 @@
+// What a stress run found and how it tells it: a wrong scene as soon as it is
+// seen, the progress line while it runs, and the summary at its end, as text
+// and as JSON.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orv::cli {
+
+// A row whose sum of counts differs from the known-good one, and the logical
+// processor of the worker that computed it (-1 where that is not known).
+struct WrongRow {
+  int row = 0;
+  int processor = -1;
+  uint32_t expected = 0;
+  uint32_t got = 0;
+};
+
+// A scene whose sum of counts differed from its known total.
+struct SceneMismatch {
+  int pass = 0;  // counted from 1
+  int scene = 0;
+  uint64_t expected = 0;
+  uint64_t got = 0;
+  std::vector<WrongRow> rows;  // empty when no single row could be blamed
+};
+
+// One line: pass, scene, expected and got, and the rows and processors to blame.
+std::string MismatchText(const SceneMismatch& mismatch);
+
+struct StressSetup {
+  std::string version;
+  std::string processor;  // its brand
+  std::string kernel;
+  int threads = 0;
+  std::chrono::seconds duration{0};
+};
+
+struct StressResult {
+  int passes = 0;                  // passes completed
+  uint64_t iterations = 0;         // every scene rendered, in complete passes or not
+  std::vector<double> passSpeeds;  // million iterations per second of each complete pass
+  int failedPasses = 0;            // passes with at least one wrong scene
+  std::vector<SceneMismatch> mismatches;
+  double elapsedSeconds = 0;
+  int stopSignal = 0;  // the signal that ended the run early, 0 if it ran to its end
+};
+
+// The progress line: elapsed and remaining time, passes, the speed of the
+// last pass (left out while it is 0: nothing measured yet), errors so far.
+std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::seconds duration, int passes,
+                               double speed, int errors);
+
+// The summary for people: how the run ended, passes, iterations, errors and
+// the speed's minimum, median and maximum over the passes; where rows were
+// wrong, how many on each processor.
+std::string StressSummaryText(const StressSetup& setup, const StressResult& result);
+
+// Keys, in this order: program, version, processor, command, kernel, threads, duration_seconds, elapsed_seconds,
+// stopped_by ("SIGINT", "SIGTERM", null), valid, passes, failed_passes,
+// errors (wrong scenes), iterations, million_iterations_per_second {min,
+// median, max} (null without a complete pass), pass_speeds, mismatches (as
+// MismatchesJson), wrong_rows_by_processor {"PROCESSOR": rows}.
+nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result);
+
+// [{pass, scene, expected, got, rows [{row, processor (null: unknown), expected, got}]}]
+nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
+
+// "SIGINT", "SIGTERM", or "signal N".
+std::string SignalName(int signal);
+
+// 128 + the signal when one stopped the run, else 1 if any pass was wrong, else 0.
+int StressExitCode(const StressResult& result);
+
+}  // namespace orv::cli

@@ -1,0 +1,201 @@
+// Speed figures, the scaling table and the stress run's reports.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "cli/scaling_table.h"
+#include "cli/speed_stats.h"
+#include "cli/stress_report.h"
+
+namespace orv::cli {
+namespace {
+
+TEST(SpeedStats, MedianMinimumMaximum) {
+  const struct {
+    std::vector<double> values;
+    double min, median, max;
+  } cases[] = {
+      {{}, 0, 0, 0},                // nothing measured
+      {{3}, 3, 3, 3},               // one pass
+      {{1, 3}, 1, 2, 3},            // even count: mean of the middle two
+      {{5, 1, 3}, 1, 3, 5},         // odd count, unsorted
+      {{4, 1, 3, 2}, 1, 2.5, 4},    // even count, unsorted
+      {{2, 2, 9, 2}, 2, 2, 9},      // repeated values
+  };
+  for (const auto& c : cases) {
+    const SpeedStats s = StatsOf(c.values);
+    EXPECT_EQ(s.min, c.min);
+    EXPECT_EQ(s.median, c.median);
+    EXPECT_EQ(s.max, c.max);
+  }
+  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, 0.5), 1997.84805);
+  EXPECT_EQ(MillionsPerSecond(1000, 0), 0);
+}
+
+TEST(Scaling, ThreadCountsDoubleUpToTheProcessorCount) {
+  const struct {
+    int processors;
+    std::vector<int> counts;
+  } cases[] = {
+      {1, {1}},
+      {2, {1, 2}},
+      {3, {1, 2, 3}},
+      {4, {1, 2, 4}},          // a power of two is not repeated
+      {15, {1, 2, 4, 8, 15}},
+      {16, {1, 2, 4, 8, 16}},
+      {17, {1, 2, 4, 8, 16, 17}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScalingThreadCounts(c.processors), c.counts) << c.processors;
+}
+
+std::vector<ScalingRow> ThreeRows() {
+  std::vector<ScalingRow> rows(3);
+  rows[0].threads = 1;
+  rows[0].passSpeeds = {100, 90, 110};
+  rows[1].threads = 2;
+  rows[1].passSpeeds = {190, 200, 170, 210};
+  rows[2].threads = 4;
+  rows[2].passSpeeds = {360};
+  CompleteScalingRows(rows);
+  return rows;
+}
+
+TEST(Scaling, RowsTableAndJson) {
+  const std::vector<ScalingRow> rows = ThreeRows();
+  EXPECT_DOUBLE_EQ(rows[0].speed, 100);
+  EXPECT_DOUBLE_EQ(rows[1].speed, 195);
+  EXPECT_DOUBLE_EQ(rows[2].speed, 360);
+  EXPECT_DOUBLE_EQ(rows[1].speedUp, 1.95);
+  EXPECT_DOUBLE_EQ(rows[2].speedUp, 3.6);
+  EXPECT_DOUBLE_EQ(rows[0].efficiency, 1);
+  EXPECT_DOUBLE_EQ(rows[1].efficiency, 0.975);
+  EXPECT_DOUBLE_EQ(rows[2].efficiency, 0.9);
+
+  EXPECT_EQ(ScalingTableText(rows),
+            "Threads   M iterations/s   Speed-up   Efficiency\n"
+            "-----------------------------------------------\n"
+            "      1            100.0       1.00       100.0%\n"
+            "      2            195.0       1.95        97.5%\n"
+            "      4            360.0       3.60        90.0%\n");
+
+  const nlohmann::ordered_json json = ScalingJson({"0.53", "a processor", "six-lane", 4, 3}, rows, {}, 0);
+  EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["version"], "0.53");
+  EXPECT_EQ(json["processor"], "a processor");
+  EXPECT_EQ(json["command"], "scaling");
+  EXPECT_TRUE(json["stopped_by"].is_null());
+  EXPECT_TRUE(json["mismatches"].empty());
+  EXPECT_EQ(json["kernel"], "six-lane");
+  EXPECT_EQ(json["processors"], 4);
+  EXPECT_EQ(json["passes_per_count"], 3);
+  EXPECT_EQ(json["valid"], true);
+  ASSERT_EQ(json["rows"].size(), 3u);
+  EXPECT_EQ(json["rows"][1]["threads"], 2);
+  EXPECT_DOUBLE_EQ(json["rows"][1]["million_iterations_per_second"].get<double>(), 195);
+  EXPECT_DOUBLE_EQ(json["rows"][2]["efficiency"].get<double>(), 0.9);
+  EXPECT_EQ(json["rows"][1]["pass_speeds"].size(), 4u);
+}
+
+SceneMismatch FaultOnProcessor(int pass, int processor) {
+  return {pass, 4, 471153019, 471153020, {{17, processor, 300000, 300001}}};
+}
+
+TEST(StressReport, MismatchLines) {
+  EXPECT_EQ(MismatchText({2, 6, 8002243, 8002242, {}}), "wrong count: pass 2, scene 6: expected 8002243, got 8002242");
+  EXPECT_EQ(MismatchText(FaultOnProcessor(3, 5)),
+            "wrong count: pass 3, scene 4: expected 471153019, got 471153020; "
+            "row 17 on processor 5 (expected 300000, got 300001)");
+  SceneMismatch many{1, 0, 10, 16, {}};
+  for (int r = 0; r < 6; ++r) many.rows.push_back({r, r == 0 ? -1 : 2, 0, 1});
+  EXPECT_EQ(MismatchText(many),
+            "wrong count: pass 1, scene 0: expected 10, got 16; row 0 on an unknown processor (expected 0, got 1), "
+            "row 1 on processor 2 (expected 0, got 1), row 2 on processor 2 (expected 0, got 1), "
+            "row 3 on processor 2 (expected 0, got 1) and 2 more rows");
+}
+
+TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
+  EXPECT_EQ(StressProgressText(std::chrono::seconds(75), std::chrono::seconds(600), 12, 1523.46, 1),
+            "stress 1:15 elapsed, 8:45 left | 12 passes | 1523.5 M iterations/s | 1 errors");
+  EXPECT_EQ(StressProgressText(std::chrono::seconds(0), std::chrono::seconds(30), 0, 0, 0),
+            "stress 0:00 elapsed, 0:30 left | 0 passes | 0 errors");
+}
+
+StressResult FaultyRun() {
+  StressResult r;
+  r.passes = 4;
+  r.iterations = 4ull * 998924025 + 471153019;
+  r.passSpeeds = {1500, 1400, 1600, 1450};
+  r.failedPasses = 2;
+  r.mismatches = {FaultOnProcessor(2, 5), FaultOnProcessor(4, 5), {4, 6, 1, 2, {}}};
+  r.mismatches[1].rows.push_back({40, 7, 1, 2});
+  r.elapsedSeconds = 10.4;
+  return r;
+}
+
+TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
+  const StressSetup setup{"0.53", "a processor", "six-lane", 15, std::chrono::seconds(10)};
+  const std::string text = StressSummaryText(setup, FaultyRun());
+  EXPECT_EQ(text,
+            "Stress test: six-lane kernel, 15 threads, 0:10 of 0:10\n"
+            "Passes:      4\n"
+            "Iterations:  4,466,849,119\n"
+            "Errors:      3 wrong scenes in 2 passes\n"
+            "Speed:       min 1400.0, median 1475.0, max 1600.0 M iterations/s\n"
+            "Wrong rows:  processor 5: 2, processor 7: 1\n"
+            "Result:      WRONG COUNTS\n");
+
+  StressResult clean;
+  clean.stopSignal = SIGINT;
+  clean.iterations = 65625133;
+  const std::string stopped = StressSummaryText(setup, clean);
+  EXPECT_NE(stopped.find("stopped by SIGINT"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("Speed:       no complete pass"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("every count exact"), std::string::npos) << stopped;
+}
+
+TEST(StressReport, Json) {
+  const nlohmann::ordered_json json = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, FaultyRun());
+  EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["processor"], "a processor");
+  EXPECT_EQ(json["command"], "stress");
+  EXPECT_EQ(json["kernel"], "pair");
+  EXPECT_EQ(json["threads"], 2);
+  EXPECT_EQ(json["duration_seconds"], 30);
+  EXPECT_TRUE(json["stopped_by"].is_null());
+  EXPECT_EQ(json["passes"], 4);
+  EXPECT_EQ(json["iterations"], 4466849119ull);
+  EXPECT_EQ(json["errors"], 3);
+  EXPECT_EQ(json["failed_passes"], 2);
+  EXPECT_EQ(json["valid"], false);
+  EXPECT_EQ(json["million_iterations_per_second"]["median"], 1475.0);
+  ASSERT_EQ(json["mismatches"].size(), 3u);
+  EXPECT_EQ(json["mismatches"][0]["pass"], 2);
+  EXPECT_EQ(json["mismatches"][0]["scene"], 4);
+  EXPECT_EQ(json["mismatches"][0]["expected"], 471153019);
+  EXPECT_EQ(json["mismatches"][0]["got"], 471153020);
+  EXPECT_EQ(json["mismatches"][0]["rows"][0]["processor"], 5);
+  EXPECT_EQ(json["wrong_rows_by_processor"], nlohmann::ordered_json({{"5", 2}, {"7", 1}}));
+
+  StressResult stopped;
+  stopped.stopSignal = SIGTERM;
+  const nlohmann::ordered_json partial = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, stopped);
+  EXPECT_EQ(partial["stopped_by"], "SIGTERM");
+  EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
+  EXPECT_EQ(partial["valid"], true);
+}
+
+TEST(StressReport, ExitCodes) {
+  StressResult r;
+  EXPECT_EQ(StressExitCode(r), 0);
+  r.mismatches.push_back({1, 0, 1, 2, {}});
+  EXPECT_EQ(StressExitCode(r), 1);
+  // A signal's code wins; the summary still tells of the errors.
+  r.stopSignal = SIGINT;
+  EXPECT_EQ(StressExitCode(r), 130);
+  r.mismatches.clear();
+  r.stopSignal = SIGTERM;
+  EXPECT_EQ(StressExitCode(r), 143);
+}
+
+}  // namespace
+}  // namespace orv::cli

@@ -1,0 +1,24 @@
+// The row algorithm the AVX-512 kernel is built from (kernels/refilled_lanes.h)
+// on AVX2 lanes, four vectors as in that kernel: so that it is held against
+// the reference on a processor without AVX-512 too. Compiled with -mavx2.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+void RefilledLanesOnAvx2(double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
+
+struct RefilledLanesOnAvx2Binding {
+  struct Constants {
+    double x0, pixelStep, doubling;
+  };
+  static void Prepare(Constants& constants, double x0, double pixelStep) {
+    constants = Constants{x0, pixelStep, 2.0};
+  }
+  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
+    RefilledLanesOnAvx2(constants.x0, constants.pixelStep, constants.doubling, cy, rowBuffer);
+  }
+};
+
+}  // namespace orv

@@ -1,0 +1,222 @@
+// The wide vector kernels (AVX2, AVX-512) against the independent reference
+// and the figures the scenes are known by, through their worker bindings;
+// and the AVX-512 kernel's row algorithm on AVX2 lanes. A kernel the
+// processor lacks is skipped, with the reason.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/instruction_sets.h"
+#include "core/row_worker.h"
+#include "core/scenes.h"
+#include "kernels/avx2_kernel.h"
+#include "kernels/avx512_kernel.h"
+#include "kernels/kernel_choice.h"
+#include "tests/kernel_cases.h"
+#include "tests/reference.h"
+#include "tests/refilled_lanes_on_avx2.h"
+
+namespace orv {
+
+// The kernels under test, by their bindings and their names in kernel_choice.
+struct Avx2Case {
+  using Binding = Avx2WorkerBinding;
+  static constexpr KernelId Id = KernelId::Avx2;
+};
+struct Avx512Case {
+  using Binding = Avx512WorkerBinding;
+  static constexpr KernelId Id = KernelId::Avx512;
+};
+// The AVX-512 kernel's algorithm on AVX2 lanes, runs where AVX2 does.
+struct RefilledLanesOnAvx2Case {
+  using Binding = RefilledLanesOnAvx2Binding;
+  static constexpr KernelId Id = KernelId::Avx2;
+};
+static_assert(RowKernelBinding<Avx2WorkerBinding> && RowKernelBinding<Avx512WorkerBinding>);
+
+namespace {
+
+using reference::RealParts;
+
+constexpr uint32_t Guard = 0xA5A5A5A5u;
+constexpr uint32_t Unwritten = 0x5EEDu;  // a fill no count can take
+constexpr int GuardWords = 16;
+
+// A row buffer with guard words on both sides, to catch a write outside it.
+struct GuardedRow {
+  std::array<uint32_t, GuardWords + ImageSize + GuardWords> words;
+  uint32_t* entries() { return words.data() + GuardWords; }
+  uint32_t operator[](int column) const { return words[GuardWords + column]; }
+  bool guardsIntact() const {
+    for (int i = 0; i < GuardWords; ++i) {
+      if (words[i] != Guard || words[GuardWords + ImageSize + i] != Guard) return false;
+    }
+    return true;
+  }
+};
+
+template <class Kernel>
+class WideKernel : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitInstructionSets();
+    if (!KernelRuns(Kernel::Id, ProcessorInstructionSets)) {
+      GTEST_SKIP() << "this processor (or its operating system) lacks " << FactsOf(Kernel::Id).unit
+                   << ": the " << FactsOf(Kernel::Id).name << " kernel cannot run here";
+    }
+  }
+
+  // One row through the binding, as RowWorker runs it, the buffer filled
+  // with `fill` (2400 as the worker fills it, unless a test asks otherwise).
+  static GuardedRow RunRow(double x0, double step, double cy, uint32_t fill = IterationLimit) {
+    typename Kernel::Binding::Constants constants;
+    Kernel::Binding::Prepare(constants, x0, step);
+    GuardedRow row;
+    row.words.fill(Guard);
+    for (int c = 0; c < ImageSize; ++c) row.entries()[c] = fill;
+    Kernel::Binding::Row(constants, cy, row.entries());
+    return row;
+  }
+
+  static GuardedRow RunSceneRow(int scene, int r, uint32_t fill = IterationLimit) {
+    const Scene& s = SceneTable[scene];
+    const double step = PixelStep(s);
+    return RunRow(s.x0, step, PixelCoordinate(step, r, s.y0), fill);
+  }
+
+  // Every column of the row against the reference; the number that differ.
+  static int Mismatches(int scene, int r, const GuardedRow& row) {
+    const uint32_t* expected = &reference::SceneCounts(scene, RealParts::ProductRule)[r * ImageSize];
+    int wrong = 0;
+    for (int c = 0; c < ImageSize; ++c) {
+      if (row[c] != expected[c] && ++wrong <= 5) {
+        ADD_FAILURE() << "scene " << scene << " row " << r << " column " << c << ": " << row[c]
+                      << ", reference " << expected[c];
+      }
+    }
+    return wrong;
+  }
+};
+
+using WideKernels = testing::Types<Avx2Case, Avx512Case, RefilledLanesOnAvx2Case>;
+TYPED_TEST_SUITE(WideKernel, WideKernels);
+
+TYPED_TEST(WideKernel, EveryPixelOfEverySceneEqualsTheReferenceAndTheSumsAreTheKnownOnes) {
+  uint32_t pass = 0;
+  for (int scene = 0; scene < SceneCount; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    uint32_t sum = 0;
+    int limitPixels = 0;
+    int wrong = 0;
+    for (int r = 0; r < ImageSize; ++r) {
+      const GuardedRow row = this->RunSceneRow(scene, r);
+      ASSERT_TRUE(row.guardsIntact()) << "row " << r;
+      wrong += this->Mismatches(scene, r, row);
+      for (int c = 0; c < ImageSize; ++c) {
+        sum += row[c];
+        limitPixels += row[c] == IterationLimit;
+      }
+      ASSERT_LE(wrong, 20);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sum, kernel_cases::ProductRuleSums[scene]);
+    if (scene == 7) {
+      EXPECT_EQ(limitPixels, kernel_cases::SceneSevenLimitPixels);
+    }
+    pass += sum;
+  }
+  EXPECT_EQ(pass, kernel_cases::ProductRulePassTotal);
+  EXPECT_EQ(pass, FactsOf(TypeParam::Id).passTotal);
+}
+
+TYPED_TEST(WideKernel, PixelsNamedByTheirCounts) {
+  for (const kernel_cases::NamedPixel& k : kernel_cases::NamedPixels) {
+    SCOPED_TRACE(std::string(k.what) + ": scene " + std::to_string(k.scene) + " row " + std::to_string(k.row) +
+                 " column " + std::to_string(k.column));
+    EXPECT_EQ(this->RunSceneRow(k.scene, k.row)[k.column], k.count);
+  }
+}
+
+TYPED_TEST(WideKernel, RowsOfOnePoint) {
+  // All lanes finish in the same step, every step (count 1 or 2), or all
+  // reach the limit together at every deadline (2400).
+  for (const kernel_cases::OnePointRow& k : kernel_cases::OnePointRows) {
+    SCOPED_TRACE(k.why);
+    const GuardedRow row = this->RunRow(k.x0, k.step, k.cy);
+    EXPECT_TRUE(row.guardsIntact());
+    for (int c = 0; c < ImageSize; ++c) ASSERT_EQ(row[c], k.count) << "column " << c;
+  }
+}
+
+TYPED_TEST(WideKernel, WritesEveryColumnOnceWithItsCount) {
+  // Over a fill that no count can take, every entry comes out as its count,
+  // 2400 included: a lane that finishes always writes, and no column is
+  // left out or handed out twice. The rows: those the other kernels' row
+  // ends are known by, those of the named pixels, and every tenth row of
+  // scene 4, which has the most pixels at the limit.
+  std::vector<std::pair<int, int>> rows;
+  for (const kernel_cases::RowEndRow& k : kernel_cases::RowEndRows) rows.emplace_back(k.scene, k.row);
+  for (const kernel_cases::NamedPixel& k : kernel_cases::NamedPixels) rows.emplace_back(k.scene, k.row);
+  for (int r = 0; r < ImageSize; r += 10) rows.emplace_back(4, r);
+  for (const auto& [scene, r] : rows) {
+    const GuardedRow row = this->RunSceneRow(scene, r, Unwritten);
+    EXPECT_TRUE(row.guardsIntact()) << "scene " << scene << " row " << r;
+    EXPECT_EQ(this->Mismatches(scene, r, row), 0);
+  }
+}
+
+TYPED_TEST(WideKernel, RowsEndingInLongPixels) {
+  // Scene 7, rows 0 and 124, and the rows of scene 0 the pair kernel's
+  // tails are known by: the lanes that find no column left are parked while
+  // the last pixels run on.
+  for (const kernel_cases::RowEndRow& k : kernel_cases::RowEndRows) {
+    const GuardedRow row = this->RunSceneRow(k.scene, k.row);
+    EXPECT_EQ(this->Mismatches(k.scene, k.row, row), 0) << "scene " << k.scene << " row " << k.row;
+  }
+  // On the real axis the set is the segment [-2, 0.25]. x0 = 2.5, step -3:
+  // column 1 (-0.5) alone lies on it and runs to the limit in the first
+  // vector while every other column escapes at its first iteration.
+  const GuardedRow early = this->RunRow(2.5, -3.0, 0.0);
+  EXPECT_TRUE(early.guardsIntact());
+  EXPECT_EQ(early[0], 1u);
+  EXPECT_EQ(early[1], 2400u);
+  for (int c = 2; c < ImageSize; ++c) ASSERT_EQ(early[c], 1u) << "column " << c;
+  // x0 = -150.25, step 0.25: columns 593 (-2.0) to 599 (-0.5), the last
+  // handed out, lie on it; the 593 before escape at once.
+  const GuardedRow late = this->RunRow(-150.25, 0.25, 0.0);
+  EXPECT_TRUE(late.guardsIntact());
+  for (int c = 0; c < 593; ++c) ASSERT_EQ(late[c], reference::EscapeCount(0.25 * c - 150.25, 0.0)) << "column " << c;
+  for (int c = 593; c < ImageSize; ++c) ASSERT_EQ(late[c], 2400u) << "column " << c;
+}
+
+// Bit 2 of XINUSE (XGETBV with ECX = 1): the upper halves of the ymm
+// registers are in use. Read only where CPUID says XGETBV takes ECX = 1.
+bool XinuseReadable() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0xD), "c"(1));
+  return (a & (1u << 2)) != 0;
+}
+bool UpperHalvesInUse() {
+  uint32_t low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return (low & (1u << 2)) != 0;
+}
+
+TYPED_TEST(WideKernel, ReturnsWithTheUpperHalvesCleared) {
+  if (!XinuseReadable()) GTEST_SKIP() << "this processor does not report which state is in use";
+  // Dirty the upper halves ourselves first, then see the kernel clear them.
+  __asm__ volatile("vpcmpeqd %%ymm7, %%ymm7, %%ymm7" ::: "xmm7");
+  ASSERT_TRUE(UpperHalvesInUse());
+  typename TypeParam::Binding::Constants constants;
+  TypeParam::Binding::Prepare(constants, -0.5, 1e-9);
+  alignas(64) uint32_t buffer[ImageSize];
+  for (uint32_t& entry : buffer) entry = IterationLimit;
+  TypeParam::Binding::Row(constants, 0.1, buffer);
+  EXPECT_FALSE(UpperHalvesInUse());
+}
+
+}  // namespace
+}  // namespace orv

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/reference.h"
+#include "tests/text_files.h"
 
 extern char** environ;
 
@@ -79,17 +80,8 @@ std::vector<int> AffinityProcessors() {
   return processors;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test_text::ReadFile;
+using test_text::Lines;
 
 struct Ended {
   int exitCode = -1;  // -1: ended by a signal

@@ -19,6 +19,7 @@
 
 #include "core/scenes.h"
 #include "tests/reference.h"
+#include "tests/text_files.h"
 
 namespace orv {
 namespace {
@@ -35,17 +36,8 @@ struct ProgramRun {
   std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test_text::ReadFile;
+using test_text::Lines;
 
 // Whether /proc/cpuinfo lists the flag (set there only where the kernel
 // also saves the registers it needs).

@@ -27,6 +27,7 @@
 #include "tests/frame_check.h"
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
+#include "tests/text_files.h"
 
 namespace orv {
 namespace {
@@ -39,10 +40,7 @@ struct ToolRun {
   std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_text::ReadFile;
 
 class RenderTool : public testing::Test {
  protected:

@@ -1,18 +1,33 @@
 #include "kernels/kernel_choice.h"
 
+#include "core/scenes.h"
+
 namespace orv {
 namespace {
 
-// One pass's total by each rule: the eight scenes' sums of counts.
-constexpr uint32_t ProductRulePassTotal = 998924025u;
-constexpr uint32_t SixLaneRulePassTotal = 998923940u;
+// The scene sums of scenes 0 ... 7 by each rule. The six-lane kernel's real
+// parts of columns 0 ... 5 come from additions, which moves a few counts of
+// scenes 1 and 2.
+constexpr uint32_t ProductRuleSums[SceneCount] = {144531206u, 131066328u, 46590910u, 84948708u,
+                                                  471153019u, 47006478u,  8002243u,  65625133u};
+constexpr uint32_t SixLaneRuleSums[SceneCount] = {144531206u, 131066316u, 46590837u, 84948708u,
+                                                  471153019u, 47006478u,  8002243u,  65625133u};
+
+// One pass's total: the eight scenes' sums.
+constexpr uint32_t PassTotal(const uint32_t (&sums)[SceneCount]) {
+  uint32_t total = 0;
+  for (uint32_t s : sums) total += s;
+  return total;
+}
 
 // Widest first.
 constexpr KernelFacts Facts[] = {
-    {KernelId::Avx512, "avx512", "AVX-512", 8, RealPartRule::Product, ProductRulePassTotal, false},
-    {KernelId::Avx2, "avx2", "AVX2", 4, RealPartRule::Product, ProductRulePassTotal, true},
-    {KernelId::SixLane, "six-lane", "SSE2", 2, RealPartRule::FirstSixByAdditions, SixLaneRulePassTotal, true},
-    {KernelId::Pair, "pair", "x87", 1, RealPartRule::Product, ProductRulePassTotal, true},
+    {KernelId::Avx512, "avx512", "AVX-512", 8, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums),
+     false},
+    {KernelId::Avx2, "avx2", "AVX2", 4, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::SixLane, "six-lane", "SSE2", 2, RealPartRule::FirstSixByAdditions, SixLaneRuleSums,
+     PassTotal(SixLaneRuleSums), true},
+    {KernelId::Pair, "pair", "x87", 1, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums), true},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ struct KernelFacts {
   std::string_view unit;      // what it computes with, for people: "x87", "SSE2", ...
   int doublesPerVector;       // 1 for the scalar x87 unit
   RealPartRule rule;
+  const uint32_t* sceneSums;  // the sum of each scene's counts, scenes 0..7, by its rule
   uint32_t passTotal;         // the sum of every count of one pass of the eight scenes
   bool countsTested;          // its counts have been held against the reference on a processor that runs it
 };

@@ -5,17 +5,44 @@
 // the kernels' real parts agree).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/scenes.h"
+#include "tests/scene_sums.h"
 
 namespace orv::kernel_cases {
 
-// Sum of the 600 x 600 counts of each scene, every real part by the product
-// rule PixelStep * column + x0, and of one pass over the eight.
-inline constexpr uint32_t ProductRuleSums[SceneCount] = {144531206, 131066328, 46590910, 84948708,
-                                                         471153019, 47006478,  8002243,  65625133};
+// A row buffer with guard words on both sides, to catch a write outside it;
+// its entries filled with `fill` (2400, as the worker fills them, unless a
+// test asks otherwise).
+struct GuardedRow {
+  static constexpr uint32_t Guard = 0xA5A5A5A5u;
+  static constexpr int GuardWords = 16;
+  std::array<uint32_t, GuardWords + ImageSize + GuardWords> words;
+
+  explicit GuardedRow(uint32_t fill = IterationLimit) {
+    words.fill(Guard);
+    for (int c = 0; c < ImageSize; ++c) entries()[c] = fill;
+  }
+  uint32_t* entries() { return words.data() + GuardWords; }
+  uint32_t operator[](int column) const { return words[GuardWords + column]; }
+  bool guardsIntact() const {
+    for (int i = 0; i < GuardWords; ++i) {
+      if (words[i] != Guard || words[GuardWords + ImageSize + i] != Guard) return false;
+    }
+    return true;
+  }
+};
+
+// One pass over the eight scenes, every real part by the product rule
+// PixelStep * column + x0 (the scenes' own sums: scene_sums::ProductRule).
 inline constexpr uint32_t ProductRulePassTotal = 998924025u;
+static_assert([] {
+  uint32_t total = 0;
+  for (uint32_t sum : scene_sums::ProductRule) total += sum;
+  return total;
+}() == ProductRulePassTotal);
 // Pixels of scene 7 that reach the limit.
 inline constexpr int SceneSevenLimitPixels = 26882;
 

@@ -4,8 +4,8 @@
 // program through a run with no thread but its main one.
 #include <cerrno>
 
-// pthread.h is not included: its declaration would clash with this one in
-// exception specification, while the two agree in what the call passes.
+// pthread.h is not included: its declaration is noexcept and this one is not,
+// which the compiler refuses, while the two agree in what the call passes.
 extern "C" int pthread_create(void* /*thread*/, const void* /*attributes*/, void* (* /*body*/)(void*),
                               void* /*argument*/) {
   return EAGAIN;

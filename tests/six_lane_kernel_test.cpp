@@ -21,30 +21,14 @@ namespace {
 
 using reference::RealParts;
 
-constexpr uint32_t Guard = 0xA5A5A5A5u;
-constexpr int GuardWords = 8;
-
-// A row buffer with guard words on both sides, to catch a write outside it.
-struct GuardedRow {
-  std::array<uint32_t, GuardWords + ImageSize + GuardWords> words;
-  uint32_t* entries() { return words.data() + GuardWords; }
-  uint32_t operator[](int column) const { return words[GuardWords + column]; }
-  bool guardsIntact() const {
-    for (int i = 0; i < GuardWords; ++i) {
-      if (words[i] != Guard || words[GuardWords + ImageSize + i] != Guard) return false;
-    }
-    return true;
-  }
-};
+using kernel_cases::GuardedRow;
 
 // Runs the kernel on one row, the buffer filled with `fill` as the worker
 // fills it (2400) unless a test asks otherwise.
 GuardedRow RunRow(double x0, double step, double cy, uint32_t fill = IterationLimit) {
   SixLaneConstants constants;
   PrepareSixLaneConstants(constants, x0, step);
-  GuardedRow row;
-  row.words.fill(Guard);
-  for (int c = 0; c < ImageSize; ++c) row.entries()[c] = fill;
+  GuardedRow row(fill);
   SixLaneKernel(constants, cy, row.entries());
   return row;
 }

@@ -41,22 +41,8 @@ namespace {
 
 using reference::RealParts;
 
-constexpr uint32_t Guard = 0xA5A5A5A5u;
 constexpr uint32_t Unwritten = 0x5EEDu;  // a fill no count can take
-constexpr int GuardWords = 16;
-
-// A row buffer with guard words on both sides, to catch a write outside it.
-struct GuardedRow {
-  std::array<uint32_t, GuardWords + ImageSize + GuardWords> words;
-  uint32_t* entries() { return words.data() + GuardWords; }
-  uint32_t operator[](int column) const { return words[GuardWords + column]; }
-  bool guardsIntact() const {
-    for (int i = 0; i < GuardWords; ++i) {
-      if (words[i] != Guard || words[GuardWords + ImageSize + i] != Guard) return false;
-    }
-    return true;
-  }
-};
+using kernel_cases::GuardedRow;
 
 template <class Kernel>
 class WideKernel : public testing::Test {
@@ -74,9 +60,7 @@ class WideKernel : public testing::Test {
   static GuardedRow RunRow(double x0, double step, double cy, uint32_t fill = IterationLimit) {
     typename Kernel::Binding::Constants constants;
     Kernel::Binding::Prepare(constants, x0, step);
-    GuardedRow row;
-    row.words.fill(Guard);
-    for (int c = 0; c < ImageSize; ++c) row.entries()[c] = fill;
+    GuardedRow row(fill);
     Kernel::Binding::Row(constants, cy, row.entries());
     return row;
   }
@@ -122,7 +106,7 @@ TYPED_TEST(WideKernel, EveryPixelOfEverySceneEqualsTheReferenceAndTheSumsAreTheK
       ASSERT_LE(wrong, 20);
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(sum, kernel_cases::ProductRuleSums[scene]);
+    EXPECT_EQ(sum, scene_sums::ProductRule[scene]);
     if (scene == 7) {
       EXPECT_EQ(limitPixels, kernel_cases::SceneSevenLimitPixels);
     }

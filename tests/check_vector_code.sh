@@ -26,13 +26,8 @@ shift
 fma='[[:space:]]v?fn?m(add|sub)(sub|add)?[0-9]*[ps][sd][[:space:]]'
 x87='[[:space:]]f(add|sub|subr|mul|div|divr|ld|st|stp|xch|com|ucom|ucomi|comi|ild|istp?)[lsp]?[[:space:]]'
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-disassemble() { "$objdump" -d -C --no-show-raw-insn "$1"; }
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/machine_code_checks.sh"
 
 # Prints "function: instruction" for every VEX or EVEX instruction (their
 # mnemonics alone begin with v among what compilers emit).
@@ -91,16 +86,4 @@ run_check() {
   echo "$check: $# file(s) looked at"
 }
 
-# An argument may be a CMake list (a;b;c) of files.
-args=()
-for a in "$@" --; do
-  if [ "$a" = -- ]; then
-    ((${#args[@]})) && run_check "${args[@]}"
-    args=()
-  else
-    IFS=';' read -ra parts <<<"$a"
-    args+=("${parts[@]}")
-  fi
-done
-((failures == 0)) || exit 1
-echo PASS
+run_groups "$@"

@@ -1,7 +1,6 @@
 #include "core/benchmark_program.h"
 
 #include "core/benchmark_run.h"
-#include "core/instruction_sets.h"
 #include "core/row_worker.h"
 #include "core/scenes.h"
 #include "core/score_report.h"
@@ -11,8 +10,6 @@
 namespace orv {
 
 void RunBenchmark(ThreadBody worker, const char* caption) {
-  // What vector state the processor keeps, asked once, read by the workers.
-  InitInstructionSets();
   // Take the screen: the window and its 800 x 600 frame.
   OpenDisplay();
   // The colour of every escape count.

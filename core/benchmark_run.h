@@ -1,5 +1,6 @@
-// The benchmark run shared by both programs: the processor test, the timed
-// schedule of passes, scenes and workers, and the score. The programs' entries
+// The benchmark run shared by both programs: the timed schedule of passes,
+// scenes and workers, and the score (orvmark-sse2's processor test is in
+// core/instruction_sets.h). The programs' entries
 // in apps/ call these steps in one straight line; each binds its own kernel by
 // instantiating RowWorker with it, so nothing chooses a kernel at run time.
 #pragma once
@@ -12,13 +13,6 @@ namespace orv {
 
 inline constexpr int PassCount = 10;
 inline constexpr int UnitShift = 3;  // pass totals and milliseconds both enter in eighths
-
-// The standard feature word of the processor (CPUID function 1, EDX). Defined
-// in its own file, so that a test build can link one that reports otherwise.
-uint32_t ProcessorFeatureWord();
-
-// True when the processor reports SSE2 (bit 26 of the feature word).
-bool HasSse2();
 
 // The elapsed time from start to end tick in units of 8 ms: the difference
 // taken modulo 2^32, the remainder of the division by 8 dropped.

@@ -1,10 +1,12 @@
 #include "core/instruction_sets.h"
 
-#include <cpuid.h>
-#include <cstdint>
-
 namespace orv {
 namespace {
+
+// CPUID leaf 1.
+constexpr uint32_t Sse2Bit = 1u << 26;     // EDX
+constexpr uint32_t OsXsaveBit = 1u << 27;  // ECX: XGETBV exists, the OS has enabled it
+constexpr uint32_t AvxBit = 1u << 28;      // ECX
 
 // XCR0, the state components the operating system saves on a switch.
 constexpr uint32_t SseState = 1u << 1;
@@ -16,18 +18,12 @@ constexpr uint32_t YmmStates = SseState | AvxUpperState;
 constexpr uint32_t ZmmStates = YmmStates | OpmaskState | ZmmUpperState | HighZmmState;
 
 // CPUID leaf 7, sub-leaf 0, EBX.
-constexpr unsigned Avx2Bit = 1u << 5;
-constexpr unsigned Avx512FBit = 1u << 16;
-constexpr unsigned Avx512DqBit = 1u << 17;
-constexpr unsigned Avx512BwBit = 1u << 30;
-constexpr unsigned Avx512VlBit = 1u << 31;
-constexpr unsigned Avx512Bits = Avx512FBit | Avx512DqBit | Avx512BwBit | Avx512VlBit;
-
-uint32_t SavedStates() {
-  uint32_t low = 0, high = 0;
-  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return low;
-}
+constexpr uint32_t Avx2Bit = 1u << 5;
+constexpr uint32_t Avx512FBit = 1u << 16;
+constexpr uint32_t Avx512DqBit = 1u << 17;
+constexpr uint32_t Avx512BwBit = 1u << 30;
+constexpr uint32_t Avx512VlBit = 1u << 31;
+constexpr uint32_t Avx512Bits = Avx512FBit | Avx512DqBit | Avx512BwBit | Avx512VlBit;
 
 bool Initialised = false;
 
@@ -35,21 +31,23 @@ bool Initialised = false;
 
 InstructionSets ProcessorInstructionSets = {false, false, false};
 
+bool HasSse2() { return (Cpuid(1, 0).edx & Sse2Bit) != 0; }
+
 InstructionSets DetectInstructionSets() {
   InstructionSets found = {false, false, false};
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return found;
-  // XGETBV exists only where the OS has enabled it (OSXSAVE).
-  if ((c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0) return found;
+  // Leaf 0 gives the highest standard leaf; a processor without leaf 1 has
+  // no vector state to speak of.
+  const uint32_t maxLeaf = Cpuid(0, 0).eax;
+  if (maxLeaf < 1) return found;
+  const CpuidWords standard = Cpuid(1, 0);
+  if ((standard.ecx & AvxBit) == 0 || (standard.ecx & OsXsaveBit) == 0) return found;
   const uint32_t states = SavedStates();
   found.avxState = (states & YmmStates) == YmmStates;
-  if (!found.avxState) return found;
+  if (!found.avxState || maxLeaf < 7) return found;
 
-  unsigned maxLeaf = __get_cpuid_max(0, nullptr);
-  if (maxLeaf < 7) return found;
-  __cpuid_count(7, 0, a, b, c, d);
-  found.avx2 = (b & Avx2Bit) != 0;
-  found.avx512 = found.avx2 && (b & Avx512Bits) == Avx512Bits && (states & ZmmStates) == ZmmStates;
+  const uint32_t extended = Cpuid(7, 0).ebx;
+  found.avx2 = (extended & Avx2Bit) != 0;
+  found.avx512 = found.avx2 && (extended & Avx512Bits) == Avx512Bits && (states & ZmmStates) == ZmmStates;
   return found;
 }
 

@@ -1,9 +1,8 @@
 // The score, the elapsed time and the processor test of the benchmark run.
 #include <gtest/gtest.h>
 
-#include <cpuid.h>
-
 #include "core/benchmark_run.h"
+#include "core/instruction_sets.h"
 
 namespace orv {
 namespace {
@@ -60,7 +59,7 @@ TEST(HasSse2, AgreesWithTheProcessor) {
   __builtin_cpu_init();
   EXPECT_EQ(HasSse2(), __builtin_cpu_supports("sse2") != 0);
   EXPECT_TRUE(HasSse2());
-  EXPECT_NE(ProcessorFeatureWord() & (1u << 26), 0u);
+  EXPECT_NE(Cpuid(1, 0).edx & (1u << 26), 0u);
 }
 
 }  // namespace

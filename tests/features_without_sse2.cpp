@@ -1,16 +1,20 @@
-// The processor's feature word with the SSE2 bit cleared, linked into a test
-// build of orvmark-sse2 in place of the real one, so that its refusal can be
-// seen on a machine that has SSE2.
+// A processor that reports no SSE2, linked into a test build of orvmark-sse2
+// in place of the real answers, so that its refusal can be seen on a machine
+// that has SSE2: CPUID as the processor answers it, with the SSE2 bit of leaf
+// 1 cleared, and no vector state saved.
 #include <cpuid.h>
 
-#include "core/benchmark_run.h"
+#include "core/instruction_sets.h"
 
 namespace orv {
 
-uint32_t ProcessorFeatureWord() {
+CpuidWords Cpuid(uint32_t leaf, uint32_t subleaf) {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  __cpuid(1, eax, ebx, ecx, edx);
-  return edx & ~(1u << 26);
+  __cpuid_count(leaf, subleaf, eax, ebx, ecx, edx);
+  if (leaf == 1) edx &= ~(1u << 26);
+  return CpuidWords{eax, ebx, ecx, edx};
 }
+
+uint32_t SavedStates() { return 0; }
 
 }  // namespace orv

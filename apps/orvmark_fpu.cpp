@@ -1,6 +1,6 @@
 // orvmark-fpu: the benchmark with the x87 pair kernel, two pixels in flight
 // per worker. It takes no input and ends with exit code 0 on every path.
-#include "core/benchmark_program.h"
+#include "apps/benchmark_program.h"
 #include "core/row_worker.h"
 #include "core/score_report.h"
 #include "kernels/pair_kernel.h"

@@ -1,6 +1,6 @@
 // orvmark-sse2: the benchmark with the six-lane SSE2 kernel, six pixels in
 // flight per worker. It takes no input and ends with exit code 0 on every path.
-#include "core/benchmark_program.h"
+#include "apps/benchmark_program.h"
 #include "core/instruction_sets.h"
 #include "core/score_report.h"
 #include "kernels/six_lane_worker.h"

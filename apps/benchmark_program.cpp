@@ -1,4 +1,4 @@
-#include "core/benchmark_program.h"
+#include "apps/benchmark_program.h"
 
 #include "core/benchmark_run.h"
 #include "core/row_worker.h"

@@ -23,7 +23,9 @@ void BindThreadToProcessor(ThreadHandle thread, int processor);
 // Lets a created thread run.
 void ResumeCreatedThread(ThreadHandle thread);
 
-// Returns once every one of the resumed threads has ended.
+// Runs on the calling thread the body of every resumed thread that could not
+// be started (the others run meanwhile), then returns once every one of the
+// resumed threads has ended.
 void WaitForThreads(const ThreadHandle* threads, int count);
 
 // Releases what the handle holds; the thread must have ended.

@@ -7,7 +7,12 @@
 // and a guarantee that it cannot run before it is resumed.
 // A binding to a processor outside the process's affinity set (or beyond the
 // machine) is dropped, as the thread would otherwise fail to start.
+//
+// A thread that cannot be started would lose its rows. Its body runs on the
+// calling thread instead, once every thread of the group has been started,
+// at the start of the wait: the workers that could be had run beside it.
 #include "platform/threads.h"
+#include "platform/thread_creation_posix.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -33,6 +38,7 @@ struct ThreadSlot {
   int32_t argument;
   int processor;  // -1: no binding
   bool started;
+  bool runsOnCaller;  // resumed, but no thread could be started for it
   pthread_t thread;
 };
 
@@ -54,6 +60,7 @@ ThreadHandle CreateSuspendedThread(ThreadBody body, int32_t argument) {
       Slots[i].argument = argument;
       Slots[i].processor = -1;
       Slots[i].started = false;
+      Slots[i].runsOnCaller = false;
       return ThreadHandle{i};
     }
   }
@@ -78,16 +85,19 @@ void ResumeCreatedThread(ThreadHandle thread) {
     CPU_SET(slot.processor, &one);
     pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
   }
-  slot.started = pthread_create(&slot.thread, &attributes, ThreadEntry, &slot) == 0;
+  slot.started = CreateWorkerThread(&slot.thread, &attributes, ThreadEntry, &slot) == 0;
   pthread_attr_destroy(&attributes);
-  if (!slot.started) {
-    // The thread could not be had: its rows must still be rendered, so the
-    // body runs here, on the caller's thread, before the caller waits.
-    slot.body(slot.argument);
-  }
+  // The thread could not be had: its rows must still be rendered, on the
+  // caller's thread once the rest of the group is running (WaitForThreads).
+  slot.runsOnCaller = !slot.started;
 }
 
 void WaitForThreads(const ThreadHandle* threads, int count) {
+  for (int i = 0; i < count; ++i) {
+    ThreadSlot& slot = Slots[threads[i].value];
+    if (slot.runsOnCaller) slot.body(slot.argument);
+    slot.runsOnCaller = false;
+  }
   for (int i = 0; i < count; ++i) {
     ThreadSlot& slot = Slots[threads[i].value];
     if (slot.started) pthread_join(slot.thread, nullptr);

@@ -9,10 +9,11 @@
 //
 // A thread that cannot be created (no memory, no address space for its
 // stack) would lose its rows. Its body and argument are kept instead, and the
-// body runs on the calling thread when the thread would have been resumed,
-// so after whatever the caller did between creation and release (the scene
-// run sets RowCounter there), as the POSIX threads do; the wait covers the
-// threads that exist. The handle of such a worker is a record number with the
+// body runs on the calling thread at the start of the wait, once every thread
+// of the group has been resumed: after whatever the caller did between
+// creation and release (the scene run sets RowCounter there), and beside the
+// workers that could be had, as the POSIX threads do; the wait then covers
+// the threads that exist. The handle of such a worker is a record number with the
 // low bit set, which no kernel handle has (they are multiples of four).
 //
 // The start routine Windows calls takes a pointer-sized parameter, the body a
@@ -106,18 +107,20 @@ void BindThreadToProcessor(ThreadHandle thread, int processor) {
 }
 
 void ResumeCreatedThread(ThreadHandle thread) {
-  if (IsDeferred(thread)) {
-    // No thread to resume: the body runs here, before the caller waits.
-    const DeferredWorker& worker = DeferredOf(thread);
-    worker.body(worker.argument);
-    return;
-  }
+  // No thread to resume: the body runs at the start of the wait.
+  if (IsDeferred(thread)) return;
   ResumeThread(HandleOf(thread));
 }
 
 void WaitForThreads(const ThreadHandle* threads, int count) {
+  // The workers without a thread, here, while the others run.
+  for (int i = 0; i < count; ++i) {
+    if (!IsDeferred(threads[i])) continue;
+    const DeferredWorker& worker = DeferredOf(threads[i]);
+    worker.body(worker.argument);
+  }
   // One wait takes at most MAXIMUM_WAIT_OBJECTS (64) handles; a scene's 16
-  // need one. Workers without a thread have already run and are left out.
+  // need one. Workers without a thread have run and are left out.
   HANDLE running[MAXIMUM_WAIT_OBJECTS];
   int n = 0;
   for (int i = 0; i < count; ++i) {

@@ -2,8 +2,8 @@
 // platform layer's CreateWorkerThread itself, in place of the library's, and
 // fails the creation of the workers whose arguments the test names; every
 // other creation is the real CreateThread. A worker not created must still do
-// its work: its body runs on the calling thread once the others are resumed,
-// and the wait covers the threads that exist.
+// its work: its body runs on the calling thread once every created worker is
+// running, beside them, and the wait covers the threads that exist.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,33 +57,68 @@ struct Seen {
   std::atomic<int> runs;
   DWORD threadId;
   int releaseSeen;
+  int alongside;  // a body run on the caller: the created workers running meanwhile
 };
 Seen Observed[Workers];
 std::atomic<int> Started{0};
 // Set by the test between the creation and the release of the workers, as
 // the scene run sets ProgramRun.RowCounter.
 std::atomic<int> Released{0};
+// Created workers inside their body, and bodies still to run on the caller.
+std::atomic<int> Running{0};
+std::atomic<int> CallerBodiesLeft{0};
+DWORD CallerThread;
 
+// Waits for the condition for at most the given time; true if it held.
+template <class Condition>
+bool WaitFor(Condition condition, DWORD milliseconds) {
+  for (const DWORD start = GetTickCount(); !condition();) {
+    if (GetTickCount() - start > milliseconds) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+// A worker on a thread of its own stays in its body until every body left
+// to the caller has run; a body on the caller waits for the created workers
+// to be running beside it, and records how many were. Workers held back
+// until the caller's bodies are done (still suspended) would never be seen.
+int CreatedCount;
 void RecordingBody(int32_t argument) {
   Started.fetch_add(1);
-  // Long enough that a wait returning early finds a worker still running.
-  Sleep(100);
   Seen& seen = Observed[argument];
   seen.threadId = GetCurrentThreadId();
   seen.releaseSeen = Released.load();
+  if (seen.threadId == CallerThread) {
+    WaitFor([] { return Running.load() == CreatedCount; }, 10000);
+    seen.alongside = Running.load();
+    CallerBodiesLeft.fetch_sub(1);
+  } else {
+    Running.fetch_add(1);
+    WaitFor([] { return CallerBodiesLeft.load() == 0; }, 60000);
+    // Long enough that a wait returning early finds a worker still running.
+    Sleep(100);
+    Running.fetch_sub(1);
+  }
   seen.runs.fetch_add(1);
 }
 
-TEST(Win32ThreadsNotCreated, RunOnTheCallerAtTheirResumeAndTheWaitCoversTheRest) {
+TEST(Win32ThreadsNotCreated, RunOnTheCallerBesideTheCreatedWorkersAndTheWaitCoversTheRest) {
+  CallerThread = GetCurrentThreadId();
   for (const FailureCase& c : FailureCases) {
     SCOPED_TRACE(c.what);
     for (Seen& seen : Observed) {
       seen.runs.store(0);
       seen.threadId = 0;
       seen.releaseSeen = -1;
+      seen.alongside = -1;
     }
+    const int failing = __builtin_popcount(c.failing);
+    CreatedCount = Workers - failing;
     Started.store(0);
     Released.store(0);
+    Running.store(0);
+    CallerBodiesLeft.store(failing);
     FailingArguments.store(c.failing);
 
     ThreadHandle handles[Workers];
@@ -95,8 +130,8 @@ TEST(Win32ThreadsNotCreated, RunOnTheCallerAtTheirResumeAndTheWaitCoversTheRest)
     WaitForThreads(handles, Workers);
 
     // Every body has run once, after the release, when the wait returns:
-    // those not created on this thread, the others on threads of their own,
-    // which have all ended.
+    // those not created on this thread while every created worker ran, the
+    // others on threads of their own, which have all ended.
     for (int i = 0; i < Workers; ++i) {
       SCOPED_TRACE(i);
       const bool created = !(c.failing >> i & 1u);
@@ -109,6 +144,7 @@ TEST(Win32ThreadsNotCreated, RunOnTheCallerAtTheirResumeAndTheWaitCoversTheRest)
         EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
       } else {
         EXPECT_EQ(Observed[i].threadId, GetCurrentThreadId());
+        EXPECT_EQ(Observed[i].alongside, CreatedCount) << "created workers not running beside the caller";
       }
     }
     for (int i = 0; i < Workers; ++i) CloseThread(handles[i]);

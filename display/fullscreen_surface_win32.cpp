@@ -11,11 +11,14 @@
 //
 // Where the mode switch fails (Wine on an X screen of another size, a driver
 // without the mode), the surface keeps the screen's own size and format. If
-// the lock fails or the locked surface cannot hold 800 x 600 pixels of 32
-// bits, FrameTarget addresses a frame in memory instead: the run completes
-// and is timed as ever, and the screen shows nothing of it. The lock's result
-// is the one result examined; the calls and their order stay the same.
+// DirectDraw gives no display object or no primary surface, the lock fails
+// or the locked surface cannot hold 800 x 600 pixels of 32 bits, FrameTarget
+// addresses a frame in memory instead: the run completes and is timed as
+// ever, and the screen shows nothing of it. The lock's result is the one
+// result examined, besides the two pointers: a call on an object that was not
+// obtained is left out, every other call and the order stay the same.
 #include "display/fullscreen_surface.h"
+#include "display/display_creation_win32.h"
 #include "display/locked_surface_win32.h"
 
 #include <windows.h>
@@ -100,27 +103,32 @@ void OpenDisplay() {
 
   Display.displayObject = nullptr;
   Display.primarySurface = nullptr;
-  DirectDrawCreate(nullptr, &Display.displayObject, nullptr);
+  CreateDisplayObject(&Display.displayObject);
+  // No display object (no DirectDraw driver): no mode and no surface, and
+  // LockFrame gives the frame in memory.
+  if (Display.displayObject == nullptr) return;
   Display.displayObject->SetCooperativeLevel(Display.window, CooperativeLevel);
   Display.displayObject->SetDisplayMode(ModeWidth, ModeHeight, ModeBitsPerPixel);
   Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
   Display.surfaceDescription.dwFlags = DDSD_CAPS;
   Display.surfaceDescription.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  Display.displayObject->CreateSurface(&Display.surfaceDescription, &Display.primarySurface,
-                                       nullptr);
+  CreatePrimarySurface(Display.displayObject, &Display.surfaceDescription, &Display.primarySurface);
   Display.surfaceDescription.dwSize = SurfaceDescriptionBytes;
 }
 
 FrameTargetView LockFrame() {
   EnableWindow(Display.window, FALSE);
+  // No surface to lock: taken as a failed lock.
   const HRESULT locked =
-      Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
+      Display.primarySurface == nullptr
+          ? DDERR_SURFACELOST
+          : Display.primarySurface->Lock(nullptr, &Display.surfaceDescription, DDLOCK_WAIT, nullptr);
   return FrameOfLockedSurface(locked, Display.surfaceDescription);
 }
 
 void UnlockFrame() {
   EnableWindow(Display.window, TRUE);
-  Display.primarySurface->Unlock(nullptr);
+  if (Display.primarySurface != nullptr) Display.primarySurface->Unlock(nullptr);
 }
 
 void CloseDisplay() {

@@ -5,6 +5,10 @@
 // destroyed at the close, and the answers of the window procedure. On a
 // 640x480 screen, which Wine cannot switch to the mode, the workers get a
 // frame in memory (Win32DisplayOnASmallScreen, run in a screen of that size).
+// This file defines the display's creation of the DirectDraw object and the
+// primary surface itself, passing them through to DirectDraw unless a test
+// makes one fail, as a driver without DirectDraw or without video memory
+// does (Win32DisplayWithoutDirectDraw).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,11 +18,51 @@
 
 #include "core/row_worker.h"
 #include "core/scenes.h"
+#include "display/display_creation_win32.h"
 #include "display/fullscreen_surface.h"
 #include "display/locked_surface_win32.h"
 
 namespace orv {
 namespace {
+
+enum class FailingCreation { None, DisplayObject, PrimarySurface };
+FailingCreation Failing = FailingCreation::None;
+
+}  // namespace
+
+HRESULT CreateDisplayObject(IDirectDraw** displayObject) {
+  if (Failing == FailingCreation::DisplayObject) {
+    *displayObject = nullptr;
+    return DDERR_NODIRECTDRAWHW;
+  }
+  return DirectDrawCreate(nullptr, displayObject, nullptr);
+}
+
+HRESULT CreatePrimarySurface(IDirectDraw* displayObject, DDSURFACEDESC* description,
+                             IDirectDrawSurface** surface) {
+  if (Failing == FailingCreation::PrimarySurface) {
+    *surface = nullptr;
+    return DDERR_OUTOFVIDEOMEMORY;
+  }
+  return displayObject->CreateSurface(description, surface, nullptr);
+}
+
+namespace {
+
+// Every byte of the 600 rows of 800 pixels is writable and reads back, as
+// the workers need.
+bool HoldsAWholeFrame(const FrameTargetView& frame) {
+  for (int r = 0; r < FrameHeight; ++r) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(frame.base + r * frame.pitch);
+    for (int x = 0; x < FrameWidth; ++x) row[x] = static_cast<uint32_t>(r * FrameWidth + x);
+  }
+  bool same = true;
+  for (int r = 0; r < FrameHeight && same; ++r) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(frame.base + r * frame.pitch);
+    for (int x = 0; x < FrameWidth; ++x) same = same && row[x] == static_cast<uint32_t>(r * FrameWidth + x);
+  }
+  return same;
+}
 
 TEST(Win32Display, OpensLocksUnlocksAndClosesTheFullScreenSurface) {
   OpenDisplay();
@@ -170,6 +214,39 @@ TEST(Win32DisplayOnASmallScreen, GivesTheWorkersAFrameInMemory) {
   EXPECT_TRUE(IsWindowEnabled(window));
   CloseDisplay();
   EXPECT_TRUE(IsIconic(window));
+}
+
+// Where DirectDraw gives no display object or no primary surface, the workers
+// get the frame in memory, as after a failed lock, and every step of the
+// display still runs: input taken and given back, the window minimised.
+TEST(Win32DisplayWithoutDirectDraw, GivesTheWorkersAFrameInMemory) {
+  const struct {
+    FailingCreation failing;
+    const char* what;
+  } cases[] = {
+      {FailingCreation::DisplayObject, "DirectDrawCreate fails"},
+      {FailingCreation::PrimarySurface, "CreateSurface fails"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Failing = c.failing;
+    OpenDisplay();
+    HWND window = FindWindowA("ZELKWIN32", "ORV Benchmark");
+    ASSERT_NE(window, nullptr);
+    const FrameTargetView frame = LockFrame();
+    EXPECT_FALSE(IsWindowEnabled(window));
+    ASSERT_NE(frame.base, nullptr);
+    ASSERT_EQ(frame.pitch, FrameWidth * 4);
+    EXPECT_TRUE(HoldsAWholeFrame(frame));
+    UnlockFrame();
+    EXPECT_TRUE(IsWindowEnabled(window));
+    CloseDisplay();
+    EXPECT_TRUE(IsIconic(window));
+    // The next case finds its own window.
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+  }
+  Failing = FailingCreation::None;
 }
 
 }  // namespace

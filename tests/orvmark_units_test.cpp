@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/benchmark_result.h"
-#include "cli/output_file.h"
-#include "cli/processor_budget.h"
-#include "cli/validation.h"
+#include "cli/report/benchmark_result.h"
+#include "cli/host/output_file.h"
+#include "cli/host/processor_budget.h"
+#include "cli/engine/validation.h"
 #include "tests/scene_sums.h"
 
 namespace orv::cli {

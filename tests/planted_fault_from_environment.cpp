@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "cli/planted_fault.h"
+#include "cli/engine/planted_fault.h"
 
 namespace orv::cli {
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cli/persistent_workers.h"
-#include "cli/processor_budget.h"
-#include "cli/run_engine.h"
+#include "cli/engine/persistent_workers.h"
+#include "cli/host/processor_budget.h"
+#include "cli/engine/run_engine.h"
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "tests/frame_check.h"

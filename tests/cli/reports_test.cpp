@@ -3,9 +3,9 @@
 
 #include <signal.h>
 
-#include "cli/scaling_table.h"
-#include "cli/speed_stats.h"
-#include "cli/stress_report.h"
+#include "cli/report/scaling_report.h"
+#include "cli/report/statistics.h"
+#include "cli/report/stress_report.h"
 
 namespace orv::cli {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <signal.h>
 
-#include "cli/stop_signal.h"
+#include "cli/host/signals.h"
 
 namespace orv::cli {
 namespace {

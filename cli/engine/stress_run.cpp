@@ -1,0 +1,116 @@
+#include "cli/engine/stress_run.h"
+
+#include "cli/engine/run_engine.h"
+#include "cli/report/statistics.h"
+#include "cli/engine/validation.h"
+#include "core/scenes.h"
+
+namespace orv::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+constexpr int ReferenceAttempts = 3;
+
+}  // namespace
+
+ReferenceRows::ReferenceRows(KernelId kernel, std::vector<int> processors)
+    : kernel_(kernel), processors_(std::move(processors)) {
+  if (processors_.empty()) processors_.push_back(-1);  // one unbound worker
+}
+
+const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
+  if (!tried_[scene]) {
+    tried_[scene] = true;
+    const int attempts = std::min<int>(ReferenceAttempts, static_cast<int>(processors_.size()));
+    for (int a = 0; a < attempts; ++a) {
+      EngineSetup setup;
+      setup.kernel = kernel_;
+      setup.threads = 1;
+      if (processors_[a] >= 0) setup.processors = {processors_[a]};
+      setup.recordRows = true;
+      RunEngine engine(setup);
+      if (engine.RunScene(0, scene) != ExpectedSceneSum(kernel_, scene)) continue;
+      const SceneOutcome outcome = engine.LastScene();
+      rows_[scene].clear();
+      for (const RowRecord& r : outcome.rows) rows_[scene].push_back(r.sum);
+      break;
+    }
+  }
+  return rows_[scene].empty() ? nullptr : &rows_[scene];
+}
+
+StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std::atomic<bool>& stop) {
+  EngineSetup setup;
+  setup.kernel = plan.kernel;
+  setup.threads = plan.threads;
+  setup.processors = plan.processors;
+  setup.recordRows = true;  // the rows of a wrong scene are needed once it is seen
+  setup.fault = plan.fault;
+  RunEngine engine(setup);
+  ReferenceRows reference(plan.kernel, plan.processors);
+
+  StressResult result;
+  const Clock::time_point start = Clock::now();
+  const auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start); };
+  double currentSpeed = 0;
+  const auto showProgress = [&] {
+    progress.Update(StressProgressText(elapsed(), plan.duration, result.passes, currentSpeed,
+                                       static_cast<int>(result.mismatches.size())));
+  };
+  showProgress();
+
+  // Read by the engine before each scene: raised after a scene once a stop
+  // is asked for or the time is up.
+  std::atomic<bool> end{false};
+  for (int pass = 0; !end.load(); ++pass) {
+    Clock::time_point passStart = Clock::now();
+    uint64_t passIterations = 0;
+    bool passWrong = false;
+    const auto onScene = [&](const SceneOutcome& outcome) {
+      passIterations += outcome.sum;
+      result.iterations += outcome.sum;
+      const uint32_t expected = ExpectedSceneSum(plan.kernel, outcome.scene);
+      if (outcome.sum != expected) {
+        passWrong = true;
+        SceneMismatch mismatch{outcome.pass + 1, outcome.scene, expected, outcome.sum, {}};
+        // The rows are the engine's until its next scene: compare them now.
+        // The time spent on the reference is not the pass's.
+        const Clock::time_point blameStart = Clock::now();
+        if (const std::vector<uint32_t>* good = reference.Of(outcome.scene)) {
+          for (int r = 0; r < ImageSize; ++r) {
+            const RowRecord& row = outcome.rows[static_cast<size_t>(r)];
+            if (row.sum != (*good)[r]) {
+              mismatch.rows.push_back({r, engine.BoundProcessor(row.worker), (*good)[r], row.sum});
+            }
+          }
+        }
+        passStart += Clock::now() - blameStart;
+        progress.Note(MismatchText(mismatch));
+        result.mismatches.push_back(std::move(mismatch));
+      }
+      if (stop.load() || elapsed() >= plan.duration) end.store(true);
+      if (result.passes == 0) currentSpeed = MillionsPerSecond(passIterations, SecondsBetween(passStart, Clock::now()));
+      showProgress();
+    };
+    const int rendered = engine.RunPass(pass, onScene, &end);
+    if (rendered == SceneCount) {
+      ++result.passes;
+      if (passWrong) ++result.failedPasses;
+      currentSpeed = MillionsPerSecond(passIterations, SecondsBetween(passStart, Clock::now()));
+      result.passSpeeds.push_back(currentSpeed);
+      showProgress();
+    } else if (passWrong) {
+      ++result.failedPasses;
+    }
+  }
+  result.elapsedSeconds = SecondsBetween(start, Clock::now());
+  progress.Finish();
+  return result;
+}
+
+}  // namespace orv::cli

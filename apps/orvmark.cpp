@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "cli/command/commands.h"
-#include "cli/command/long_commands.h"
 #include "cli/command/options.h"
 #include "core/instruction_sets.h"
 

@@ -1,10 +1,10 @@
-// What orvmark's two commands do, from parsed options to exit code.
+// What orvmark's commands do, from parsed options to exit code: run (the
+// timed runs), info, stress and scaling, one file each in cli/command/.
 #pragma once
 
 #include <string>
 
 #include "cli/command/options.h"
-#include "kernels/kernel_choice.h"
 
 namespace orv::cli {
 
@@ -12,16 +12,21 @@ inline constexpr int ExitValid = 0;
 inline constexpr int ExitInvalid = 1;  // a count was wrong; the report and JSON are written
 inline constexpr int ExitRefused = 2;  // bad input or a file that cannot be written; nothing is written
 
-// The kernel a command line names ("auto": the widest tested kernel built in
-// that this processor runs). Throws std::runtime_error with the reason for
-// one that is unknown, not built in or not runnable here.
-KernelId ChooseKernel(const std::string& name);
-
 // The timed runs, their reports and the JSON. ProcessorInstructionSets must
 // be filled.
 int RunCommand(const RunOptions& options, const std::string& version);
 
 // The processor, the kernels it can run, the processors this process may use.
 int InfoCommand(const std::string& version);
+
+// Passes until the duration ends or SIGINT/SIGTERM, each scene checked; the
+// summary on standard output (standard error with --json -). Exit code 0,
+// 1 if a count was wrong, 130/143 when stopped by SIGINT/SIGTERM, 2 for bad
+// input.
+int StressCommand(const StressOptions& options, const std::string& version);
+
+// The passes at 1, 2, 4, ... threads and at every processor, the table, the
+// chart and the JSON. Exit codes as for stress.
+int ScalingCommand(const ScalingOptions& options, const std::string& version);
 
 }  // namespace orv::cli

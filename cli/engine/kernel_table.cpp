@@ -64,7 +64,7 @@ constexpr KernelBodies BodiesFor(KernelId id) {
 }
 
 // The wide kernels' code is compiled for their own instruction sets; a run
-// takes their bodies only where the processor has the set (cli/command/run_command.cpp).
+// takes their bodies only where the processor has the set (ChooseKernel, cli/command/).
 constexpr KernelBodies Table[] = {
     BodiesFor<Avx512WorkerBinding>(KernelId::Avx512),
     BodiesFor<Avx2WorkerBinding>(KernelId::Avx2),

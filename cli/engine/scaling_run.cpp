@@ -1,15 +1,20 @@
 #include "cli/engine/scaling_run.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "cli/engine/run_engine.h"
-#include "cli/report/statistics.h"
-#include "cli/engine/validation.h"
+#include "cli/engine/speed.h"
 
 namespace orv::cli {
 
-ScalingOutcome RunScaling(const ScalingPlan& plan, ProgressLine& progress, const std::atomic<bool>& stop) {
+std::vector<int> ScalingThreadCounts(int processors) {
+  std::vector<int> counts;
+  for (int n = 1; n < processors; n *= 2) counts.push_back(n);
+  if (processors >= 1) counts.push_back(processors);
+  return counts;
+}
+
+ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
   ScalingOutcome outcome;
   const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(plan.processors.size()));
@@ -27,19 +32,17 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, ProgressLine& progress, const
     row.threads = threads;
     double lastSpeed = 0;
     for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
-      char text[160];
-      char speedText[48] = "";
-      if (lastSpeed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", lastSpeed);
-      std::snprintf(text, sizeof text, "scaling %d thread%s (%zu of %zu), pass %d of %d%s", threads,
-                    threads == 1 ? "" : "s", c + 1, counts.size(), p + 1, plan.passes, speedText);
-      progress.Update(text);
+      if (listener.progress) {
+        listener.progress({threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
+                           lastSpeed});
+      }
       uint64_t iterations = 0;
       const auto onScene = [&](const SceneOutcome& scene) {
         iterations += scene.sum;
         const uint32_t expected = ExpectedSceneSum(plan.kernel, scene.scene);
         if (scene.sum != expected) {
           SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
-          progress.Note(MismatchText(mismatch) + " (" + std::to_string(threads) + (threads == 1 ? " thread)" : " threads)"));
+          if (listener.mismatch) listener.mismatch(mismatch, threads);
           outcome.mismatches.push_back(mismatch);
         }
       };
@@ -54,8 +57,6 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, ProgressLine& progress, const
     outcome.rows.push_back(std::move(row));
   }
   outcome.stopped = stop.load() && outcome.rows.size() < counts.size();
-  CompleteScalingRows(outcome.rows);
-  progress.Finish();
   return outcome;
 }
 

@@ -1,7 +1,7 @@
 #include "cli/engine/stress_run.h"
 
 #include "cli/engine/run_engine.h"
-#include "cli/report/statistics.h"
+#include "cli/engine/speed.h"
 #include "cli/engine/validation.h"
 #include "core/scenes.h"
 
@@ -44,7 +44,7 @@ const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
   return rows_[scene].empty() ? nullptr : &rows_[scene];
 }
 
-StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std::atomic<bool>& stop) {
+StressResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop) {
   EngineSetup setup;
   setup.kernel = plan.kernel;
   setup.threads = plan.threads;
@@ -59,8 +59,9 @@ StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std
   const auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start); };
   double currentSpeed = 0;
   const auto showProgress = [&] {
-    progress.Update(StressProgressText(elapsed(), plan.duration, result.passes, currentSpeed,
-                                       static_cast<int>(result.mismatches.size())));
+    if (listener.progress) {
+      listener.progress({elapsed(), plan.duration, result.passes, currentSpeed, static_cast<int>(result.mismatches.size())});
+    }
   };
   showProgress();
 
@@ -90,7 +91,7 @@ StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std
           }
         }
         passStart += Clock::now() - blameStart;
-        progress.Note(MismatchText(mismatch));
+        if (listener.mismatch) listener.mismatch(mismatch);
         result.mismatches.push_back(std::move(mismatch));
       }
       if (stop.load() || elapsed() >= plan.duration) end.store(true);
@@ -109,7 +110,6 @@ StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std
     }
   }
   result.elapsedSeconds = SecondsBetween(start, Clock::now());
-  progress.Finish();
   return result;
 }
 

@@ -9,12 +9,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "cli/engine/kernel_table.h"
-#include "cli/report/progress.h"
-#include "cli/report/stress_report.h"
+#include "cli/engine/validation.h"
 #include "kernels/kernel_choice.h"
 
 namespace orv::cli {
@@ -47,8 +47,35 @@ class ReferenceRows {
   std::array<bool, 8> tried_{};
 };
 
-// Runs the stress test. Progress goes to progress, each wrong scene as a
-// note of its own; stop is read after every scene.
-StressResult RunStress(const StressPlan& plan, ProgressLine& progress, const std::atomic<bool>& stop);
+struct StressResult {
+  int passes = 0;                  // passes completed
+  uint64_t iterations = 0;         // every scene rendered, in complete passes or not
+  std::vector<double> passSpeeds;  // million iterations per second of each complete pass
+  int failedPasses = 0;            // passes with at least one wrong scene
+  std::vector<SceneMismatch> mismatches;
+  double elapsedSeconds = 0;
+  int stopSignal = 0;  // the signal that ended the run early, 0 if it ran to its end
+};
+
+// Where a stress run stands, as its progress line tells it.
+struct StressProgress {
+  std::chrono::seconds elapsed{0};
+  std::chrono::seconds duration{0};
+  int passes = 0;     // passes completed
+  double speed = 0;   // of the last pass (while none is complete, of the first so far); 0: nothing measured yet
+  int errors = 0;     // wrong scenes so far
+};
+
+// What a stress run tells while it runs: its state at the start, after every
+// scene and after every complete pass, and each wrong scene as soon as it is
+// seen. Either may be empty.
+struct StressListener {
+  std::function<void(const StressProgress&)> progress;
+  std::function<void(const SceneMismatch&)> mismatch;
+};
+
+// Runs the stress test, telling the listener as it goes; stop is read after
+// every scene.
+StressResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop);
 
 }  // namespace orv::cli

@@ -45,4 +45,22 @@ struct RunSums {
 // total comes first for each pass, then its wrong scenes in the order 7 ... 0.
 std::vector<Mismatch> CheckRun(KernelId kernel, const RunSums& sums);
 
+// A row whose sum of counts differs from the known-good one, and the logical
+// processor of the worker that computed it (-1 where that is not known).
+struct WrongRow {
+  int row = 0;
+  int processor = -1;
+  uint32_t expected = 0;
+  uint32_t got = 0;
+};
+
+// A scene whose sum of counts differed from its known total.
+struct SceneMismatch {
+  int pass = 0;  // counted from 1
+  int scene = 0;
+  uint64_t expected = 0;
+  uint64_t got = 0;
+  std::vector<WrongRow> rows;  // empty when no single row could be blamed
+};
+
 }  // namespace orv::cli

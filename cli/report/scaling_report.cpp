@@ -6,13 +6,6 @@
 
 namespace orv::cli {
 
-std::vector<int> ScalingThreadCounts(int processors) {
-  std::vector<int> counts;
-  for (int n = 1; n < processors; n *= 2) counts.push_back(n);
-  if (processors >= 1) counts.push_back(processors);
-  return counts;
-}
-
 void CompleteScalingRows(std::vector<ScalingRow>& rows) {
   for (ScalingRow& row : rows) row.speed = Median(row.passSpeeds);
   if (rows.empty()) return;
@@ -33,6 +26,20 @@ std::string ScalingTableText(const std::vector<ScalingRow>& rows) {
     text += line;
   }
   return text;
+}
+
+std::string ScalingProgressText(const ScalingProgress& progress) {
+  char text[160];
+  char speedText[48] = "";
+  if (progress.lastSpeed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", progress.lastSpeed);
+  std::snprintf(text, sizeof text, "scaling %d thread%s (%d of %d), pass %d of %d%s", progress.threads,
+                progress.threads == 1 ? "" : "s", progress.count, progress.counts, progress.pass, progress.passes,
+                speedText);
+  return text;
+}
+
+std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads) {
+  return MismatchText(mismatch) + " (" + std::to_string(threads) + (threads == 1 ? " thread)" : " threads)");
 }
 
 nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,

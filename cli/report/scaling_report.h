@@ -1,6 +1,6 @@
-// The scaling measurement's plan and results: the thread counts it runs at,
-// one row per count with the median speed, the speed-up over one thread and
-// the efficiency, as a table for people and as JSON.
+// How the scaling measurement tells its results: one row per thread count
+// with the median speed, the speed-up over one thread and the efficiency, as
+// a table for people and as JSON, and its progress line while it runs.
 #pragma once
 
 #include <string>
@@ -8,20 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/engine/scaling_run.h"
 #include "cli/report/stress_report.h"
 
 namespace orv::cli {
-
-// 1, 2, 4, ... below processors, then processors itself: 1, 2, 4, 8, 15 for 15.
-std::vector<int> ScalingThreadCounts(int processors);
-
-struct ScalingRow {
-  int threads = 0;
-  std::vector<double> passSpeeds;  // million iterations per second, one per pass
-  double speed = 0;                // their median
-  double speedUp = 0;              // speed over the one-thread row's
-  double efficiency = 0;           // speedUp over threads, 1.0 for perfect scaling
-};
 
 // Fills speed, speedUp and efficiency of every row from its passSpeeds; the
 // first row is the one-thread row the others are compared with.
@@ -30,6 +20,13 @@ void CompleteScalingRows(std::vector<ScalingRow>& rows);
 // Threads, million iterations per second, speed-up, efficiency: one line each
 // under a heading.
 std::string ScalingTableText(const std::vector<ScalingRow>& rows);
+
+// The progress line: the thread count, the pass, the speed of the pass
+// before at this count (left out while there is none).
+std::string ScalingProgressText(const ScalingProgress& progress);
+
+// A wrong scene's line, with the thread count it was seen at.
+std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads);
 
 struct ScalingSetup {
   std::string version;

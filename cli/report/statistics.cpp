@@ -4,11 +4,6 @@
 
 namespace orv::cli {
 
-double MillionsPerSecond(uint64_t iterations, double seconds) {
-  if (!(seconds > 0)) return 0;
-  return static_cast<double>(iterations) / seconds / 1e6;
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   const size_t middle = values.size() / 2;

@@ -1,13 +1,11 @@
 // Speeds measured over passes, and the figures a summary gives of them.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-namespace orv::cli {
+#include "cli/engine/speed.h"
 
-// Million iterations per second for that many iterations in that many seconds.
-double MillionsPerSecond(uint64_t iterations, double seconds);
+namespace orv::cli {
 
 // The middle value; the mean of the two middle ones for an even count; 0 for none.
 double Median(std::vector<double> values);

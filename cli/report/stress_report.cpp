@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <map>
 
+#include "cli/host/signals.h"
 #include "cli/report/duration.h"
 #include "cli/report/statistics.h"
-#include "cli/host/signals.h"
 
 namespace orv::cli {
 namespace {

@@ -10,25 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/engine/stress_run.h"
+#include "cli/engine/validation.h"
+
 namespace orv::cli {
-
-// A row whose sum of counts differs from the known-good one, and the logical
-// processor of the worker that computed it (-1 where that is not known).
-struct WrongRow {
-  int row = 0;
-  int processor = -1;
-  uint32_t expected = 0;
-  uint32_t got = 0;
-};
-
-// A scene whose sum of counts differed from its known total.
-struct SceneMismatch {
-  int pass = 0;  // counted from 1
-  int scene = 0;
-  uint64_t expected = 0;
-  uint64_t got = 0;
-  std::vector<WrongRow> rows;  // empty when no single row could be blamed
-};
 
 // One line: pass, scene, expected and got, and the rows and processors to blame.
 std::string MismatchText(const SceneMismatch& mismatch);
@@ -39,16 +24,6 @@ struct StressSetup {
   std::string kernel;
   int threads = 0;
   std::chrono::seconds duration{0};
-};
-
-struct StressResult {
-  int passes = 0;                  // passes completed
-  uint64_t iterations = 0;         // every scene rendered, in complete passes or not
-  std::vector<double> passSpeeds;  // million iterations per second of each complete pass
-  int failedPasses = 0;            // passes with at least one wrong scene
-  std::vector<SceneMismatch> mismatches;
-  double elapsedSeconds = 0;
-  int stopSignal = 0;  // the signal that ended the run early, 0 if it ran to its end
 };
 
 // The progress line: elapsed and remaining time, passes, the speed of the

@@ -45,11 +45,14 @@ bool HasFlag(const std::string& flag) {
   return std::regex_search(ReadFile("/proc/cpuinfo"), std::regex("\\bflags\\s*:.* " + flag + "( |\n)"));
 }
 
-// What `auto` must pick: the widest kernel this processor runs whose counts
-// have been tested on such a processor. AVX-512's have not been yet, so a
-// processor with it may get either wide kernel.
+// The AVX-512 subsets the wide kernel needs, as the system lists them (it
+// lists them only where it saves the registers).
+bool HasAvx512() { return HasFlag("avx512f") && HasFlag("avx512dq") && HasFlag("avx512bw") && HasFlag("avx512vl"); }
+
+// What `auto` must pick: the widest kernel this processor runs; every
+// kernel's counts have been tested on a processor that runs it.
 bool IsAutoPick(const std::string& kernel) {
-  if (HasFlag("avx512f")) return kernel == "avx512" || kernel == "avx2";
+  if (HasAvx512()) return kernel == "avx512";
   if (HasFlag("avx2")) return kernel == "avx2";
   return kernel == "six-lane";
 }
@@ -172,6 +175,10 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_NE(info.out.find(avx2Line + (HasFlag("avx2") ? "runs here\n" : "not on this processor\n")),
             std::string::npos)
       << info.out;
+  const std::string avx512Line = "  avx512    AVX-512  8 doubles a vector: ";
+  EXPECT_NE(info.out.find(avx512Line + (HasAvx512() ? "runs here\n" : "not on this processor\n")), std::string::npos)
+      << info.out;
+  EXPECT_EQ(info.out.find("not yet tested"), std::string::npos) << info.out;
 }
 
 // A run's JSON against the keys a script reads, with their types.

@@ -36,6 +36,8 @@ int InfoCommand(const std::string& version) {
                   state.c_str());
     std::cout << line << '\n';
   }
+  // Every kernel whose counts are tested may be picked: the widest that this
+  // processor and its operating system run.
   std::cout << "auto picks:         " << Named(ChooseKernel("auto")) << '\n';
   std::cout << "Logical processors: " << processors.size() << " in the affinity mask";
   if (!processors.empty()) {

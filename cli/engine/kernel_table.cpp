@@ -12,11 +12,11 @@ namespace {
 
 // The row to corrupt in the scene a worker is rendering, handed from the
 // worker's body to its binding's Prepare on the same thread.
-struct PlantedFault {
+struct RowToCorrupt {
   double cy;
   int column;
 };
-thread_local PlantedFault WorkerFault = {NAN, 0};
+thread_local RowToCorrupt WorkerFault = {NAN, 0};
 
 // A kernel's binding that, after the kernel, moves one count of the planted
 // row by one. Other rows cost one comparison.

@@ -56,7 +56,6 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
     if (static_cast<int>(row.passSpeeds.size()) < plan.passes) break;
     outcome.rows.push_back(std::move(row));
   }
-  outcome.stopped = stop.load() && outcome.rows.size() < counts.size();
   return outcome;
 }
 

@@ -35,7 +35,6 @@ struct ScalingRow {
 struct ScalingOutcome {
   std::vector<ScalingRow> rows;  // one per thread count measured in full; passSpeeds alone filled
   std::vector<SceneMismatch> mismatches;
-  bool stopped = false;  // a stop was asked for before the last count was done
 };
 
 // Where a scaling measurement stands: at a pass about to start.

@@ -34,7 +34,7 @@ const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
       if (processors_[a] >= 0) setup.processors = {processors_[a]};
       setup.recordRows = true;
       RunEngine engine(setup);
-      if (engine.RunScene(0, scene) != ExpectedSceneSum(kernel_, scene)) continue;
+      if (engine.RenderScene(0, scene) != ExpectedSceneSum(kernel_, scene)) continue;
       const SceneOutcome outcome = engine.LastScene();
       rows_[scene].clear();
       for (const RowRecord& r : outcome.rows) rows_[scene].push_back(r.sum);

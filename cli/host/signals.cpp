@@ -57,8 +57,6 @@ void ReleaseStopSignals() {
 
 int StopSignal() { return Requested.load(); }
 
-bool StopRequested() { return Stop.load(); }
-
 const std::atomic<bool>& StopFlag() { return Stop; }
 
 int ExitCodeForSignal(int signal) { return 128 + signal; }

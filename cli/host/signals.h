@@ -18,10 +18,8 @@ void ReleaseStopSignals();
 // The signal that asked the run to stop, or 0 while none has.
 int StopSignal();
 
-// Whether a stop has been asked for; safe to read from any thread.
-bool StopRequested();
-
-// The same as a flag a run can be handed to read between scenes.
+// Whether a stop has been asked for, as a flag a run can be handed to read
+// between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
 
 // The exit code of a run stopped by the signal: 128 + its number.

@@ -12,11 +12,9 @@ TEST(StopSignal, FirstSignalIsRecordedAndTheProcessGoesOn) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     CatchStopSignals();
-    EXPECT_FALSE(StopRequested());
     EXPECT_FALSE(StopFlag().load());
     EXPECT_EQ(StopSignal(), 0);
     raise(signal);
-    EXPECT_TRUE(StopRequested());
     EXPECT_TRUE(StopFlag().load());
     EXPECT_EQ(StopSignal(), signal);
     ReleaseStopSignals();

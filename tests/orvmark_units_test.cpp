@@ -10,10 +10,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/report/benchmark_result.h"
+#include "cli/engine/validation.h"
 #include "cli/host/output_file.h"
 #include "cli/host/processor_budget.h"
-#include "cli/engine/validation.h"
+#include "cli/report/benchmark_result.h"
+#include "cli/report/statistics.h"
 #include "tests/scene_sums.h"
 
 namespace orv::cli {

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "cli/command/options.h"
+#include "cli/host/exit_codes.h"
 
 namespace orv::cli {
-
-inline constexpr int ExitValid = 0;
-inline constexpr int ExitInvalid = 1;  // a count was wrong; the report and JSON are written
-inline constexpr int ExitRefused = 2;  // bad input or a file that cannot be written; nothing is written
 
 // The timed runs, their reports and the JSON. ProcessorInstructionSets must
 // be filled.

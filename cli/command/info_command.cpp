@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "cli/command/prelude.h"
@@ -25,7 +26,8 @@ int InfoCommand(const std::string& version) {
   std::cout << "orvmark " << version << '\n';
   std::cout << "Processor:          " << ProcessorBrand() << '\n';
   std::cout << "Kernels:\n";
-  for (const KernelId k : {KernelId::Avx512, KernelId::Avx2, KernelId::SixLane, KernelId::Pair}) {
+  // Widest first, those not built in too.
+  for (const KernelId k : std::views::reverse(AllKernels)) {
     const KernelFacts& facts = FactsOf(k);
     std::string state = KernelRuns(k, sets) ? "runs here" : "not on this processor";
     if (BodiesOf(k) == nullptr) state += ", not built in";

@@ -1,12 +1,12 @@
 #include "cli/command/long_run_options.h"
 
+#include "cli/command/prelude.h"
+#include "cli/host/exit_codes.h"
 #include "cli/report/chart.h"
 #include "cli/report/duration.h"
 
 namespace orv::cli {
 namespace {
-
-constexpr const char* KernelHelp = "auto (the widest tested kernel this processor runs), avx512, avx2, six-lane or pair";
 
 CLI::Validator DurationText() {
   return CLI::Validator(
@@ -38,8 +38,8 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->add_option("--duration", commands.duration, "how long: whole hours, minutes and seconds (30s, 10m, 2h, 1h30m)")
       ->check(DurationText())
       ->capture_default_str();
-  commands.stress->add_option("--kernel", stress.kernel, KernelHelp)
-      ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
+  commands.stress->add_option("--kernel", stress.kernel, KernelOptionHelp())
+      ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   commands.stress->add_option("--threads", stress.threads, "workers (default: every logical processor this process may use)")
       ->check(wholeNumberIn(1, MaxThreads));
@@ -49,8 +49,8 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
   ScalingOptions& scaling = parsed.scaling;
   commands.scaling = app.add_subcommand(
       "scaling", "speed at 1, 2, 4, ... threads and at every processor, as a table and a chart");
-  commands.scaling->add_option("--kernel", scaling.kernel, KernelHelp)
-      ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
+  commands.scaling->add_option("--kernel", scaling.kernel, KernelOptionHelp())
+      ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   commands.scaling->add_option("--passes", scaling.passes, "passes at each thread count; the speed is their median")
       ->check(wholeNumberIn(1, MaxScalingPasses))
@@ -84,7 +84,7 @@ void SettleLongRunCommands(CLI::App& app, const LongRunCommands& commands, Parse
   // The run's options belong to run; given before a long run's name they would be lost.
   for (const char* option : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
     if (app.get_option(option)->count() > 0) {
-      parsed.exitCode = 2;
+      parsed.exitCode = ExitRefused;
       parsed.error = std::string("orvmark: ") + option + " before " + name + " belongs to run; give " + name +
                      "'s options after its name";
       return;

@@ -4,11 +4,11 @@
 #include <charconv>
 
 #include "cli/command/long_run_options.h"
+#include "cli/command/prelude.h"
+#include "cli/host/exit_codes.h"
 
 namespace orv::cli {
 namespace {
-
-constexpr int UsageError = 2;
 
 // CLI11's messages may span lines; a refusal is one.
 std::string OneLine(std::string message) {
@@ -47,8 +47,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   app.require_subcommand(0, 1);
 
   RunOptions& run = parsed.run;
-  app.add_option("--kernel", run.kernel, "auto (the widest tested kernel this processor runs), avx512, avx2, six-lane or pair")
-      ->check(CLI::IsMember({"auto", "avx512", "avx2", "six-lane", "pair"}))
+  app.add_option("--kernel", run.kernel, KernelOptionHelp())
+      ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
       ->check(WholeNumberIn(1, MaxThreads));
@@ -80,7 +80,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     parsed.output = "orvmark " + version + "\n";
     return parsed;
   } catch (const CLI::ParseError& e) {
-    parsed.exitCode = UsageError;
+    parsed.exitCode = ExitRefused;
     parsed.error = OneLine(e.what());
     return parsed;
   }
@@ -88,7 +88,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     parsed.command = Command::Info;
     for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
       if (app.get_option(name)->count() > 0) {
-        parsed.exitCode = UsageError;
+        parsed.exitCode = ExitRefused;
         parsed.error = std::string("orvmark: info takes no ") + name;
         break;
       }

@@ -21,7 +21,7 @@ inline constexpr int MaxRuns = 1000;
 inline constexpr int MaxPasses = 100000;
 
 struct RunOptions {
-  std::string kernel = "auto";  // auto, avx512, avx2, six-lane or pair
+  std::string kernel = "auto";  // auto or a kernel's name (KernelNames)
   std::optional<int> threads;   // none: every processor this process may use
   int runs = 3;
   int passes = 10;

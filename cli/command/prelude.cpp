@@ -31,6 +31,19 @@ KernelId ChooseKernel(const std::string& name) {
   return *kernel;
 }
 
+std::vector<std::string> KernelNames() {
+  std::vector<std::string> names{"auto"};
+  for (const KernelBodies& bodies : BuiltInKernels()) names.emplace_back(FactsOf(bodies.id).name);
+  return names;
+}
+
+std::string KernelOptionHelp() {
+  const std::vector<std::string> names = KernelNames();
+  std::string help = "auto (the widest kernel this processor runs)";
+  for (size_t i = 1; i < names.size(); ++i) help += (i + 1 == names.size() ? " or " : ", ") + names[i];
+  return help;
+}
+
 int Refuse(const std::string& message) {
   std::cerr << "orvmark: " << message << '\n';
   return ExitRefused;

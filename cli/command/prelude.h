@@ -20,6 +20,12 @@ namespace orv::cli {
 // one that is unknown, not built in or not runnable here.
 KernelId ChooseKernel(const std::string& name);
 
+// What --kernel accepts: "auto" and the name of every kernel built in, widest first.
+std::vector<std::string> KernelNames();
+
+// --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane or pair".
+std::string KernelOptionHelp();
+
 // "orvmark: MESSAGE" on standard error; returns ExitRefused.
 int Refuse(const std::string& message);
 

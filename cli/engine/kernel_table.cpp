@@ -63,7 +63,7 @@ constexpr KernelBodies BodiesFor(KernelId id) {
   return {id, &PlainBody<Kernel>, &ObservedBody<Kernel>};
 }
 
-// The wide kernels' code is compiled for their own instruction sets; a run
+// Widest first. The wide kernels' code is compiled for their own instruction sets; a run
 // takes their bodies only where the processor has the set (ChooseKernel, cli/command/).
 constexpr KernelBodies Table[] = {
     BodiesFor<Avx512WorkerBinding>(KernelId::Avx512),
@@ -73,6 +73,8 @@ constexpr KernelBodies Table[] = {
 };
 
 }  // namespace
+
+std::span<const KernelBodies> BuiltInKernels() { return Table; }
 
 const KernelBodies* BodiesOf(KernelId kernel) {
   for (const KernelBodies& bodies : Table) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/row_worker.h"
 #include "kernels/kernel_choice.h"
@@ -47,5 +48,8 @@ struct KernelBodies {
 
 // The bodies of the kernel, or nullptr when it is not built into this program.
 const KernelBodies* BodiesOf(KernelId kernel);
+
+// Every kernel built in, widest first: the names a command line may give.
+std::span<const KernelBodies> BuiltInKernels();
 
 }  // namespace orv::cli

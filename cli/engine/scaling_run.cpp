@@ -48,9 +48,9 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
       };
       const Clock::time_point start = Clock::now();
       const int rendered = engine.RunPass(passNumber, onScene, &stop);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      const Clock::duration time = Clock::now() - start;
       if (rendered < SceneCount) break;
-      lastSpeed = MillionsPerSecond(iterations, seconds);
+      lastSpeed = MillionsPerSecond(iterations, time);
       row.passSpeeds.push_back(lastSpeed);
     }
     if (static_cast<int>(row.passSpeeds.size()) < plan.passes) break;

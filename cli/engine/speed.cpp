@@ -2,9 +2,9 @@
 
 namespace orv::cli {
 
-double MillionsPerSecond(uint64_t iterations, double seconds) {
-  if (!(seconds > 0)) return 0;
-  return static_cast<double>(iterations) / seconds / 1e6;
+double MillionsPerSecond(uint64_t iterations, std::chrono::nanoseconds time) {
+  if (time.count() <= 0) return 0;
+  return static_cast<double>(iterations) / static_cast<double>(time.count()) * 1e3;
 }
 
 }  // namespace orv::cli

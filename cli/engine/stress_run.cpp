@@ -95,14 +95,14 @@ StressResult RunStress(const StressPlan& plan, const StressListener& listener, c
         result.mismatches.push_back(std::move(mismatch));
       }
       if (stop.load() || elapsed() >= plan.duration) end.store(true);
-      if (result.passes == 0) currentSpeed = MillionsPerSecond(passIterations, SecondsBetween(passStart, Clock::now()));
+      if (result.passes == 0) currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
       showProgress();
     };
     const int rendered = engine.RunPass(pass, onScene, &end);
     if (rendered == SceneCount) {
       ++result.passes;
       if (passWrong) ++result.failedPasses;
-      currentSpeed = MillionsPerSecond(passIterations, SecondsBetween(passStart, Clock::now()));
+      currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
       result.passSpeeds.push_back(currentSpeed);
       showProgress();
     } else if (passWrong) {

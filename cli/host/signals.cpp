@@ -59,6 +59,4 @@ int StopSignal() { return Requested.load(); }
 
 const std::atomic<bool>& StopFlag() { return Stop; }
 
-int ExitCodeForSignal(int signal) { return 128 + signal; }
-
 }  // namespace orv::cli

@@ -22,7 +22,4 @@ int StopSignal();
 // between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
 
-// The exit code of a run stopped by the signal: 128 + its number.
-int ExitCodeForSignal(int signal);
-
 }  // namespace orv::cli

@@ -19,22 +19,8 @@ struct RunRecord {
 
   bool Valid() const { return mismatches.empty(); }
   double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }
-  // Iterations over nanoseconds, times 1000.
-  double MillionIterationsPerSecond() const;
+  double MillionIterationsPerSecond() const;  // MillionsPerSecond of the run
 };
-
-// Median, smallest and largest of a set of figures, and two measures of how
-// far apart they lie.
-struct Spread {
-  double median;
-  double min;
-  double max;
-  double rangePercent;      // (max - min) / median, in per cent
-  double variationPercent;  // standard deviation (n - 1) / mean, in per cent; 0 for one figure
-};
-
-// The spread of one or more figures.
-Spread SpreadOf(std::span<const double> figures);
 
 struct BenchmarkResult {
   std::string version;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/report/statistics.h"
+#include "cli/report/text_format.h"
+
 namespace orv::cli {
 namespace {
 
@@ -25,16 +28,6 @@ void Row(std::ostream& out, const std::string& name, const std::string& seconds,
 }
 
 }  // namespace
-
-std::string Grouped(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
 
 std::string Describe(const Mismatch& mismatch) {
   std::string where = "pass " + std::to_string(mismatch.pass) + ", ";

@@ -11,9 +11,6 @@
 
 namespace orv::cli {
 
-// 9989239400 as "9,989,239,400".
-std::string Grouped(uint64_t value);
-
 // One line per fact: program and version, processor, logical processors,
 // kernel, workload; then the table's head. result.runs may still be empty.
 void PrintHeader(std::ostream& out, const BenchmarkResult& result);

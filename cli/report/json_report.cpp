@@ -1,5 +1,7 @@
 #include "cli/report/json_report.h"
 
+#include "cli/report/statistics.h"
+
 namespace orv::cli {
 
 nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {

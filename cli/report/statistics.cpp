@@ -1,6 +1,7 @@
 #include "cli/report/statistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv::cli {
 
@@ -14,10 +15,25 @@ double Median(std::vector<double> values) {
   return (lower + upper) / 2;
 }
 
-SpeedStats StatsOf(const std::vector<double>& values) {
-  if (values.empty()) return {};
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return {*low, Median(values), *high};
+Spread SpreadOf(std::span<const double> figures) {
+  Spread s;
+  const size_t n = figures.size();
+  if (n == 0) return s;
+  const auto [low, high] = std::minmax_element(figures.begin(), figures.end());
+  s.median = Median({figures.begin(), figures.end()});
+  s.min = *low;
+  s.max = *high;
+  s.rangePercent = s.median > 0.0 ? (s.max - s.min) / s.median * 100.0 : 0.0;
+  if (n > 1) {
+    double mean = 0.0;
+    for (double f : figures) mean += f;
+    mean /= static_cast<double>(n);
+    double squares = 0.0;
+    for (double f : figures) squares += (f - mean) * (f - mean);
+    const double deviation = std::sqrt(squares / static_cast<double>(n - 1));
+    s.variationPercent = mean > 0.0 ? deviation / mean * 100.0 : 0.0;
+  }
+  return s;
 }
 
 }  // namespace orv::cli

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <map>
 
-#include "cli/host/signals.h"
+#include "cli/host/exit_codes.h"
 #include "cli/report/duration.h"
 #include "cli/report/statistics.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 namespace {
@@ -19,16 +20,6 @@ std::map<int, int> RowsByProcessor(const StressResult& result) {
     for (const WrongRow& r : m.rows) ++counts[r.processor];
   }
   return counts;
-}
-
-std::string WithThousands(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  return text;
 }
 
 }  // namespace
@@ -66,7 +57,7 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
 }
 
 std::string StressSummaryText(const StressSetup& setup, const StressResult& result) {
-  const SpeedStats speed = StatsOf(result.passSpeeds);
+  const Spread speed = SpreadOf(result.passSpeeds);
   const int errors = static_cast<int>(result.mismatches.size());
   char line[256];
   std::string text;
@@ -77,7 +68,7 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
                 ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
   std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", result.passes,
-                WithThousands(result.iterations).c_str());
+                Grouped(result.iterations).c_str());
   text += line;
   std::snprintf(line, sizeof line, "Errors:      %d wrong scene%s in %d pass%s\n", errors, errors == 1 ? "" : "s",
                 result.failedPasses, result.failedPasses == 1 ? "" : "es");
@@ -107,7 +98,7 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
 
 nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result) {
   using json = nlohmann::ordered_json;
-  const SpeedStats speed = StatsOf(result.passSpeeds);
+  const Spread speed = SpreadOf(result.passSpeeds);
   json j;
   j["program"] = "orvmark";
   j["version"] = setup.version;
@@ -157,7 +148,7 @@ nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& list) {
 
 int StressExitCode(const StressResult& result) {
   if (result.stopSignal) return ExitCodeForSignal(result.stopSignal);
-  return result.mismatches.empty() ? 0 : 1;
+  return result.mismatches.empty() ? ExitValid : ExitInvalid;
 }
 
 }  // namespace orv::cli

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include "cli/engine/speed.h"
 #include "cli/report/scaling_report.h"
 #include "cli/report/statistics.h"
 #include "cli/report/stress_report.h"
@@ -10,7 +11,7 @@
 namespace orv::cli {
 namespace {
 
-TEST(SpeedStats, MedianMinimumMaximum) {
+TEST(Statistics, MedianMinimumMaximumAndSpeed) {
   const struct {
     std::vector<double> values;
     double min, median, max;
@@ -23,13 +24,13 @@ TEST(SpeedStats, MedianMinimumMaximum) {
       {{2, 2, 9, 2}, 2, 2, 9},      // repeated values
   };
   for (const auto& c : cases) {
-    const SpeedStats s = StatsOf(c.values);
+    const Spread s = SpreadOf(c.values);
     EXPECT_EQ(s.min, c.min);
     EXPECT_EQ(s.median, c.median);
     EXPECT_EQ(s.max, c.max);
   }
-  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, 0.5), 1997.84805);
-  EXPECT_EQ(MillionsPerSecond(1000, 0), 0);
+  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, std::chrono::milliseconds(500)), 1997.84805);
+  EXPECT_EQ(MillionsPerSecond(1000, std::chrono::nanoseconds(0)), 0);
 }
 
 TEST(Scaling, ThreadCountsDoubleUpToTheProcessorCount) {

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include "cli/host/exit_codes.h"
 #include "cli/host/signals.h"
 
 namespace orv::cli {

@@ -188,6 +188,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
       {"program", json::value_t::string},
       {"version", json::value_t::string},
       {"processor", json::value_t::string},
+      {"command", json::value_t::string},
       {"logical_processors", json::value_t::number_unsigned},
       {"kernel", json::value_t::string},
       {"threads", json::value_t::number_unsigned},
@@ -204,6 +205,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
     EXPECT_EQ(result[key].type(), type) << key;
   }
   EXPECT_EQ(result["program"], "orvmark");
+  EXPECT_EQ(result["command"], "run");
   EXPECT_FALSE(result["processor"].get<std::string>().empty());
   EXPECT_EQ(result["kernel"], kernel);
   EXPECT_EQ(result["threads"], threads);

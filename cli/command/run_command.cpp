@@ -24,7 +24,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   std::vector<int> processors;
   std::unique_ptr<PendingFile> jsonFile;
   try {
-    result.kernel = ChooseKernel(options.kernel);
+    result.context.kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
     const std::optional<CpuQuota> quota = ReadCpuQuota();
     if (quota) result.quotaProcessors = quota->Processors();
@@ -36,8 +36,9 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
-  result.version = version;
-  result.processor = ProcessorBrand();
+  result.context.command = "run";
+  result.context.version = version;
+  result.context.processor = ProcessorBrand();
 
   // With the JSON on standard output, the report for people goes to standard error.
   const bool jsonOnStdout = options.json && *options.json == "-";
@@ -45,7 +46,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
 
   EngineSetup setup;
-  setup.kernel = result.kernel;
+  setup.kernel = result.context.kernel;
   setup.threads = result.threads;
   setup.processors = processors;
   bool headerShown = false;
@@ -60,7 +61,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
       headerShown = true;
     }
     const TimedRun timed = MeasureRun(engine, options.passes);
-    result.runs.push_back({timed.nanoseconds, timed.sums.Iterations(), CheckRun(result.kernel, timed.sums)});
+    result.runs.push_back({timed.nanoseconds, timed.sums.Iterations(), CheckRun(result.context.kernel, timed.sums)});
     PrintRun(report, run, result.runs.back());
   }
   PrintSummary(report, result);

@@ -97,7 +97,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       }
     }
   }
-  const ScalingSetup setup{version, brand, std::string(FactsOf(kernel).name), static_cast<int>(processors.size()),
+  const ScalingSetup setup{{"scaling", version, brand, kernel}, static_cast<int>(processors.size()),
                            options.passes};
   if (!DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
     return ExitRefused;

@@ -63,7 +63,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  const StressSetup setup{version, brand, std::string(FactsOf(kernel).name), threads, options.duration};
+  const StressSetup setup{{"stress", version, brand, kernel}, threads, options.duration};
   report << '\n' << StressSummaryText(setup, result) << std::flush;
   if (!DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return ExitRefused;
   return StressExitCode(result);

@@ -11,7 +11,7 @@ double RunRecord::MillionIterationsPerSecond() const {
 }
 
 uint64_t BenchmarkResult::ExpectedIterations() const {
-  return static_cast<uint64_t>(passes) * FactsOf(kernel).passTotal;
+  return static_cast<uint64_t>(passes) * FactsOf(context.kernel).passTotal;
 }
 
 uint64_t BenchmarkResult::Iterations() const {

@@ -1,4 +1,6 @@
-// What a benchmark of several runs found, as the reports show it.
+// What a command found, as every report reads it: the context of the run
+// (the same for every command) and what was measured. The JSON that mirrors
+// it is described, key by key, in docs/result-format.md.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,14 @@
 
 namespace orv::cli {
 
+// What ran where: the head of every report and of every JSON document.
+struct ResultContext {
+  std::string command;    // "run", "stress" or "scaling"
+  std::string version;    // of orvmark
+  std::string processor;  // its brand
+  KernelId kernel = KernelId::SixLane;
+};
+
 struct RunRecord {
   int64_t nanoseconds;
   uint64_t iterations;  // every count of the run
@@ -22,13 +32,12 @@ struct RunRecord {
   double MillionIterationsPerSecond() const;  // MillionsPerSecond of the run
 };
 
+// The timed runs of the run command.
 struct BenchmarkResult {
-  std::string version;
-  std::string processor;
+  ResultContext context;
   int availableProcessors;  // what this process may use: affinity mask and quota
   int usedProcessors;       // distinct processors the workers were bound to
   std::optional<int> quotaProcessors;
-  KernelId kernel;
   int threads;
   int passes;
   std::vector<RunRecord> runs;

@@ -36,9 +36,9 @@ std::string Describe(const Mismatch& mismatch) {
 }
 
 void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
-  const KernelFacts& kernel = FactsOf(result.kernel);
-  out << "orvmark " << result.version << '\n';
-  out << "Processor:          " << result.processor << '\n';
+  const KernelFacts& kernel = FactsOf(result.context.kernel);
+  out << "orvmark " << result.context.version << '\n';
+  out << "Processor:          " << result.context.processor << '\n';
   out << "Logical processors: " << result.usedProcessors << " used of " << result.availableProcessors
       << " available";
   if (result.quotaProcessors) out << " (CPU quota: " << *result.quotaProcessors << ")";

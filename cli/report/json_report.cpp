@@ -4,6 +4,16 @@
 
 namespace orv::cli {
 
+nlohmann::ordered_json ContextJson(const ResultContext& context) {
+  return {
+      {"program", "orvmark"},
+      {"version", context.version},
+      {"processor", context.processor},
+      {"command", context.command},
+      {"kernel", std::string(FactsOf(context.kernel).name)},
+  };
+}
+
 nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
   using json = nlohmann::ordered_json;
   json runs = json::array();
@@ -24,26 +34,22 @@ nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
   }
   const std::vector<double> speeds = result.Speeds();
   const Spread spread = SpreadOf(speeds);
-  return {
-      {"program", "orvmark"},
-      {"version", result.version},
-      {"processor", result.processor},
-      {"logical_processors", result.usedProcessors},
-      {"available_logical_processors", result.availableProcessors},
-      {"cpu_quota_processors", result.quotaProcessors ? json(*result.quotaProcessors) : json(nullptr)},
-      {"kernel", std::string(FactsOf(result.kernel).name)},
-      {"threads", result.threads},
-      {"passes", result.passes},
-      {"iterations", result.Iterations()},
-      {"expected_iterations", result.ExpectedIterations()},
-      {"valid", result.Valid()},
-      {"runs", std::move(runs)},
-      {"median_million_iterations_per_second", spread.median},
-      {"min_million_iterations_per_second", spread.min},
-      {"max_million_iterations_per_second", spread.max},
-      {"spread_percent", spread.rangePercent},
-      {"variation_percent", spread.variationPercent},
-  };
+  json j = ContextJson(result.context);
+  j["logical_processors"] = result.usedProcessors;
+  j["available_logical_processors"] = result.availableProcessors;
+  j["cpu_quota_processors"] = result.quotaProcessors ? json(*result.quotaProcessors) : json(nullptr);
+  j["threads"] = result.threads;
+  j["passes"] = result.passes;
+  j["iterations"] = result.Iterations();
+  j["expected_iterations"] = result.ExpectedIterations();
+  j["valid"] = result.Valid();
+  j["runs"] = std::move(runs);
+  j["median_million_iterations_per_second"] = spread.median;
+  j["min_million_iterations_per_second"] = spread.min;
+  j["max_million_iterations_per_second"] = spread.max;
+  j["spread_percent"] = spread.rangePercent;
+  j["variation_percent"] = spread.variationPercent;
+  return j;
 }
 
 }  // namespace orv::cli

@@ -1,4 +1,6 @@
-// The report for scripts: one JSON object with the result and every run.
+// The reports for scripts: one JSON object per command, each beginning with
+// the same context block. Every key, its type and its meaning:
+// docs/result-format.md. Keys keep their order in the text.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -7,14 +9,11 @@
 
 namespace orv::cli {
 
-// Keys: program, version, processor, logical_processors (used),
-// available_logical_processors, cpu_quota_processors (null: none), kernel,
-// threads, passes, iterations (of one run), expected_iterations, valid,
-// runs [{seconds, nanoseconds, iterations, million_iterations_per_second,
-// valid, mismatches [{pass, scene (null: the pass's total), expected, got}]}],
-// median/min/max_million_iterations_per_second, spread_percent ((max - min)
-// / median) and variation_percent (coefficient of variation).
-// Keys keep this order in the text.
+// The context block: program, version, processor, command, kernel.
+nlohmann::ordered_json ContextJson(const ResultContext& context);
+
+// The run command's result: the context, then the processors, the workload,
+// every run and the spread of their speeds.
 nlohmann::ordered_json ResultJson(const BenchmarkResult& result);
 
 }  // namespace orv::cli

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/report/json_report.h"
 #include "cli/report/statistics.h"
 
 namespace orv::cli {
@@ -45,12 +46,7 @@ std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads) {
 nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,
                                    const std::vector<SceneMismatch>& mismatches, int stopSignal) {
   using json = nlohmann::ordered_json;
-  json j;
-  j["program"] = "orvmark";
-  j["version"] = setup.version;
-  j["processor"] = setup.processor;
-  j["command"] = "scaling";
-  j["kernel"] = setup.kernel;
+  json j = ContextJson(setup.context);
   j["processors"] = setup.processors;
   j["passes_per_count"] = setup.passes;
   j["stopped_by"] = stopSignal ? json(SignalName(stopSignal)) : json(nullptr);

@@ -29,17 +29,12 @@ std::string ScalingProgressText(const ScalingProgress& progress);
 std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads);
 
 struct ScalingSetup {
-  std::string version;
-  std::string processor;  // its brand
-  std::string kernel;
+  ResultContext context;
   int processors = 0;  // the most threads measured
   int passes = 0;      // per thread count
 };
 
-// Keys, in this order: program, version, processor, command, kernel,
-// processors, passes_per_count, stopped_by ("SIGINT", "SIGTERM", null),
-// valid, rows [{threads, million_iterations_per_second (the median),
-// speed_up, efficiency, pass_speeds}], mismatches (as MismatchesJson).
+// The context block, then the scaling measurement's own keys (docs/result-format.md).
 nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,
                                    const std::vector<SceneMismatch>& mismatches, int stopSignal);
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cli/host/exit_codes.h"
+#include "cli/report/json_report.h"
 #include "cli/report/duration.h"
 #include "cli/report/statistics.h"
 #include "cli/report/text_format.h"
@@ -62,7 +63,8 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   char line[256];
   std::string text;
   const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
-  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", setup.kernel.c_str(),
+  const std::string kernel(FactsOf(setup.context.kernel).name);
+  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", kernel.c_str(),
                 setup.threads, setup.threads == 1 ? "" : "s",
                 ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
                 ClockText(setup.duration).c_str(), stopped.c_str());
@@ -99,12 +101,7 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
 nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result) {
   using json = nlohmann::ordered_json;
   const Spread speed = SpreadOf(result.passSpeeds);
-  json j;
-  j["program"] = "orvmark";
-  j["version"] = setup.version;
-  j["processor"] = setup.processor;
-  j["command"] = "stress";
-  j["kernel"] = setup.kernel;
+  json j = ContextJson(setup.context);
   j["threads"] = setup.threads;
   j["duration_seconds"] = setup.duration.count();
   j["elapsed_seconds"] = result.elapsedSeconds;

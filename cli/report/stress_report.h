@@ -12,6 +12,7 @@
 
 #include "cli/engine/stress_run.h"
 #include "cli/engine/validation.h"
+#include "cli/report/benchmark_result.h"
 
 namespace orv::cli {
 
@@ -19,9 +20,7 @@ namespace orv::cli {
 std::string MismatchText(const SceneMismatch& mismatch);
 
 struct StressSetup {
-  std::string version;
-  std::string processor;  // its brand
-  std::string kernel;
+  ResultContext context;
   int threads = 0;
   std::chrono::seconds duration{0};
 };
@@ -36,14 +35,10 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
 // wrong, how many on each processor.
 std::string StressSummaryText(const StressSetup& setup, const StressResult& result);
 
-// Keys, in this order: program, version, processor, command, kernel, threads, duration_seconds, elapsed_seconds,
-// stopped_by ("SIGINT", "SIGTERM", null), valid, passes, failed_passes,
-// errors (wrong scenes), iterations, million_iterations_per_second {min,
-// median, max} (null without a complete pass), pass_speeds, mismatches (as
-// MismatchesJson), wrong_rows_by_processor {"PROCESSOR": rows}.
+// The context block, then the stress run's own keys (docs/result-format.md).
 nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result);
 
-// [{pass, scene, expected, got, rows [{row, processor (null: unknown), expected, got}]}]
+// The wrong scenes of a stress or scaling run (docs/result-format.md).
 nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
 
 // "SIGINT", "SIGTERM", or "signal N".

@@ -79,7 +79,7 @@ TEST(Scaling, RowsTableAndJson) {
             "      2            195.0       1.95        97.5%\n"
             "      4            360.0       3.60        90.0%\n");
 
-  const nlohmann::ordered_json json = ScalingJson({"0.53", "a processor", "six-lane", 4, 3}, rows, {}, 0);
+  const nlohmann::ordered_json json = ScalingJson({{"scaling", "0.53", "a processor", KernelId::SixLane}, 4, 3}, rows, {}, 0);
   EXPECT_EQ(json.begin().key(), "program");
   EXPECT_EQ(json["version"], "0.53");
   EXPECT_EQ(json["processor"], "a processor");
@@ -134,7 +134,7 @@ StressResult FaultyRun() {
 }
 
 TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
-  const StressSetup setup{"0.53", "a processor", "six-lane", 15, std::chrono::seconds(10)};
+  const StressSetup setup{{"stress", "0.53", "a processor", KernelId::SixLane}, 15, std::chrono::seconds(10)};
   const std::string text = StressSummaryText(setup, FaultyRun());
   EXPECT_EQ(text,
             "Stress test: six-lane kernel, 15 threads, 0:10 of 0:10\n"
@@ -155,7 +155,7 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
 }
 
 TEST(StressReport, Json) {
-  const nlohmann::ordered_json json = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, FaultyRun());
+  const nlohmann::ordered_json json = StressJson({{"stress", "0.53", "a processor", KernelId::Pair}, 2, std::chrono::seconds(30)}, FaultyRun());
   EXPECT_EQ(json.begin().key(), "program");
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "stress");
@@ -179,7 +179,7 @@ TEST(StressReport, Json) {
 
   StressResult stopped;
   stopped.stopSignal = SIGTERM;
-  const nlohmann::ordered_json partial = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, stopped);
+  const nlohmann::ordered_json partial = StressJson({{"stress", "0.53", "a processor", KernelId::Pair}, 2, std::chrono::seconds(30)}, stopped);
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
   EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
   EXPECT_EQ(partial["valid"], true);

@@ -55,7 +55,7 @@ TEST(KernelChoice, NamesAndFacts) {
   };
   const Case cases[] = {
       {"pair", KernelId::Pair, 1, kernel_cases::ProductRulePassTotal},
-      {"six-lane", KernelId::SixLane, 2, 998923940u},  // columns 0..5 by additions
+      {"six-lane", KernelId::SixLane, 2, scene_sums::FirstSixByAdditionsPassTotal},  // columns 0..5 by additions
       {"avx2", KernelId::Avx2, 4, kernel_cases::ProductRulePassTotal},
       {"avx512", KernelId::Avx512, 8, kernel_cases::ProductRulePassTotal},
   };

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 #include "tests/text_files.h"
 
 extern char** environ;
@@ -44,11 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 // The scenes' sums of counts, 0 ... 7, as the README gives them, by each rule
 // of forming real parts; a pass renders them 7 down to 0.
-constexpr uint64_t ProductSums[8] = {144531206, 131066328, 46590910, 84948708, 471153019, 47006478, 8002243, 65625133};
-constexpr uint64_t SixLaneSums[8] = {144531206, 131066316, 46590837, 84948708, 471153019, 47006478, 8002243, 65625133};
-constexpr uint64_t LargestScene = 471153019;
+constexpr uint64_t LargestScene = scene_sums::ProductRule[4];
 
-const uint64_t* SumsOf(const std::string& kernel) { return kernel == "six-lane" ? SixLaneSums : ProductSums; }
+const uint32_t* SumsOf(const std::string& kernel) {
+  return kernel == "six-lane" ? scene_sums::FirstSixByAdditions : scene_sums::ProductRule;
+}
 
 uint64_t PassTotal(const std::string& kernel) {
   uint64_t total = 0;
@@ -333,7 +334,7 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   const uint32_t rowSum = ReferenceRowSum(7, 1, rule);
 
   const std::string expectedLine = "wrong count: pass 1, scene 7: expected 65625133, got " +
-                                   std::to_string(65625133 + moved) + "; row 1 on processor " +
+                                   std::to_string(scene_sums::ProductRule[7] + moved) + "; row 1 on processor " +
                                    std::to_string(processor) + " (expected " + std::to_string(rowSum) +
                                    ", got " + std::to_string(rowSum + moved) + ")";
   const std::vector<std::string> errLines = Lines(r.err);
@@ -348,8 +349,8 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   const json& m = j["mismatches"][0];
   EXPECT_EQ(m["pass"], 1);
   EXPECT_EQ(m["scene"], 7);
-  EXPECT_EQ(m["expected"], 65625133);
-  EXPECT_EQ(m["got"], 65625133 + moved);
+  EXPECT_EQ(m["expected"], scene_sums::ProductRule[7]);
+  EXPECT_EQ(m["got"], scene_sums::ProductRule[7] + moved);
   ASSERT_EQ(m["rows"].size(), 1u);
   EXPECT_EQ(m["rows"][0]["row"], 1);
   EXPECT_EQ(m["rows"][0]["processor"], processor);
@@ -358,7 +359,7 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
   EXPECT_EQ(j["wrong_rows_by_processor"], json({{std::to_string(processor), 1}}));
   // The run went on to its end: 2 s and every scene after the wrong one.
   EXPECT_GE(j["elapsed_seconds"].get<double>(), 2.0);
-  EXPECT_GT(j["iterations"].get<uint64_t>(), 65625133u);
+  EXPECT_GT(j["iterations"].get<uint64_t>(), scene_sums::ProductRule[7]);
   EXPECT_NE(r.out.find("Errors:      1 wrong scene in 1 pass\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Wrong rows:  processor " + std::to_string(processor) + ": 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Result:      WRONG COUNTS\n"), std::string::npos) << r.out;

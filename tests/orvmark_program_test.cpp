@@ -19,6 +19,7 @@
 
 #include "core/scenes.h"
 #include "tests/reference.h"
+#include "tests/scene_sums.h"
 #include "tests/text_files.h"
 
 namespace orv {
@@ -27,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr uint64_t ProductPassTotal = 998924025u;
-constexpr uint64_t SixLanePassTotal = 998923940u;
+constexpr uint64_t ProductPassTotal = scene_sums::ProductRulePassTotal;
+constexpr uint64_t SixLanePassTotal = scene_sums::FirstSixByAdditionsPassTotal;
 
-struct ProgramRun {
+struct OrvmarkRun {
   int exitCode;
   std::string out;
   std::string err;
@@ -75,7 +76,7 @@ class Orvmark : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program in the empty directory work_, with environment settings in front.
-  ProgramRun Run(const std::string& arguments, const std::string& program = ORVMARK,
+  OrvmarkRun Run(const std::string& arguments, const std::string& program = ORVMARK,
                  const std::string& environment = "") {
     const fs::path out = dir_ / "stdout";
     const fs::path err = dir_ / "stderr";
@@ -136,7 +137,7 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
     cases.push_back({"--kernel avx2 --json r.json", "orvmark: this processor cannot run the avx2 kernel (AVX2)"});
   }
   for (const Case& c : cases) {
-    const ProgramRun run = Run(c.arguments);
+    const OrvmarkRun run = Run(c.arguments);
     EXPECT_EQ(run.exitCode, 2) << c.arguments;
     EXPECT_EQ(run.err, c.message + "\n") << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
@@ -145,7 +146,7 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
 }
 
 TEST_F(Orvmark, HelpVersionAndInfo) {
-  const ProgramRun help = Run("--help");
+  const OrvmarkRun help = Run("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
   for (const char* option : {"Usage: orvmark", "--kernel", "--threads", "--runs", "--passes", "--json", "info"}) {
@@ -153,11 +154,11 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   }
   EXPECT_EQ(Run("run --help").out, help.out);
 
-  const ProgramRun version = Run("--version");
+  const OrvmarkRun version = Run("--version");
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("orvmark [0-9]+\\.[0-9]+\n"))) << version.out;
 
-  const ProgramRun info = Run("info");
+  const OrvmarkRun info = Run("info");
   EXPECT_EQ(info.exitCode, 0);
   EXPECT_EQ(info.err, "");
   const std::string processors = std::to_string(AffinityCount());
@@ -255,7 +256,7 @@ TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
   std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
                           std::to_string(c.runs) + " --json result.json";
   if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
-  const ProgramRun run = Run(arguments);
+  const OrvmarkRun run = Run(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
   const int threads = c.threads > 0 ? c.threads : AffinityCount();
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{"avx512", 0, 10, 1, 9989240250u}));
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
-  const ProgramRun report = Run("--passes 1");
+  const OrvmarkRun report = Run("--passes 1");
   EXPECT_EQ(report.exitCode, 0) << report.err;
   EXPECT_EQ(report.err, "");
   const std::vector<std::string> lines = Lines(report.out);
@@ -309,7 +310,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  against " << patterns[i];
   }
 
-  const ProgramRun scripted = Run("--passes 1 --runs 1 --json -");
+  const OrvmarkRun scripted = Run("--passes 1 --runs 1 --json -");
   EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
   const json result = json::parse(scripted.out);  // nothing but the JSON
   const std::string kernel = result["kernel"];
@@ -335,11 +336,12 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
   const uint32_t count =
       reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
-  const uint32_t got = 47006478u - count + (count == IterationLimit ? count - 1 : count + 1);
-  const ProgramRun run = Run("--kernel six-lane --threads 2 --runs 2 --passes 3 --json result.json",
+  const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];  // 47,006,478
+  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 2 --passes 3 --json result.json",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 3 5 300 7'");
   EXPECT_EQ(run.exitCode, 1);
-  const std::string expectedGot = got == 47006479u ? "47,006,479" : "47,006,477";
+  const std::string expectedGot = got == sceneFive + 1 ? "47,006,479" : "47,006,477";
   EXPECT_EQ(run.err, "orvmark: run 2 is invalid: pass 3, scene 5: expected 47,006,478, got " + expectedGot + "\n");
   EXPECT_TRUE(std::regex_search(run.out, std::regex("\nrun 1 .* valid\nrun 2 .* INVALID\n"))) << run.out;
   EXPECT_NE(run.out.find("    wrong sum: pass 3, scene 5: expected 47,006,478, got " + expectedGot + "\n"),
@@ -348,12 +350,13 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   EXPECT_NE(run.out.find("Result: INVALID"), std::string::npos);
 
   const json result = ReadJson("result.json");
-  ExpectResultJson(result, "six-lane", 2, 3, 2, 3 * SixLanePassTotal - 47006478u + got, false);
+  ExpectResultJson(result, "six-lane", 2, 3, 2, 3 * SixLanePassTotal - sceneFive + got, false);
   EXPECT_TRUE(result["runs"][0]["valid"].get<bool>());
   EXPECT_FALSE(result["runs"][1]["valid"].get<bool>());
   const json expectedMismatches = json::parse(
-      "[{\"pass\": 3, \"scene\": null, \"expected\": 998923940, \"got\": " + std::to_string(998923940u - 47006478u + got) +
-      "}, {\"pass\": 3, \"scene\": 5, \"expected\": 47006478, \"got\": " + std::to_string(got) + "}]");
+      "[{\"pass\": 3, \"scene\": null, \"expected\": " + std::to_string(SixLanePassTotal) +
+      ", \"got\": " + std::to_string(SixLanePassTotal - sceneFive + got) + "}, {\"pass\": 3, \"scene\": 5, \"expected\": " +
+      std::to_string(sceneFive) + ", \"got\": " + std::to_string(got) + "}]");
   EXPECT_EQ(result["runs"][1]["mismatches"], expectedMismatches);
   EXPECT_EQ(result["runs"][0]["mismatches"], json::array());
 }

@@ -47,12 +47,12 @@ TEST(CheckRun, NamesPassSceneExpectedAndGot) {
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].pass, 7);
   EXPECT_EQ(found[0].scene, Mismatch::AllScenes);
-  EXPECT_EQ(found[0].expected, 998923940u);
-  EXPECT_EQ(found[0].got, 998923941u);
+  EXPECT_EQ(found[0].expected, scene_sums::FirstSixByAdditionsPassTotal);
+  EXPECT_EQ(found[0].got, scene_sums::FirstSixByAdditionsPassTotal + 1);
   EXPECT_EQ(found[1].pass, 7);
   EXPECT_EQ(found[1].scene, 4);
-  EXPECT_EQ(found[1].expected, 471153019u);
-  EXPECT_EQ(found[1].got, 471153020u);
+  EXPECT_EQ(found[1].expected, SixLaneSums[4]);
+  EXPECT_EQ(found[1].got, SixLaneSums[4] + 1);
 }
 
 TEST(CheckRun, TheOtherRulesSumsDifferInScenesOneAndTwo) {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int CheapScene = 6;  // about 22 iterations a pixel
 constexpr uint32_t CheapSceneSum = scene_sums::ProductRule[CheapScene];  // the same by either rule
-constexpr uint32_t SixLanePassTotal = 998923940u;
+constexpr uint32_t SixLanePassTotal = scene_sums::FirstSixByAdditionsPassTotal;
 
 // The reference's sum of one row of a scene.
 uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "kernels/avx2_kernel.h"
-#include "kernels/avx512_kernel.h"
-#include "kernels/pair_kernel.h"
-#include "kernels/six_lane_kernel.h"
+#include "kernels/kernel_bindings.h"
 
 namespace orv::cli {
 namespace {
@@ -58,19 +55,12 @@ void ObservedBody(const SceneWork& work, int32_t worker) {
   RenderRows<FaultableBinding<Kernel>>(*work.state, worker, RecordRows{work.rows, worker});
 }
 
-template <RowKernelBinding Kernel>
-constexpr KernelBodies BodiesFor(KernelId id) {
-  return {id, &PlainBody<Kernel>, &ObservedBody<Kernel>};
-}
-
-// Widest first. The wide kernels' code is compiled for their own instruction sets; a run
-// takes their bodies only where the processor has the set (ChooseKernel, cli/command/).
-constexpr KernelBodies Table[] = {
-    BodiesFor<Avx512WorkerBinding>(KernelId::Avx512),
-    BodiesFor<Avx2WorkerBinding>(KernelId::Avx2),
-    BodiesFor<SixLaneWorkerBinding>(KernelId::SixLane),
-    BodiesFor<PairWorkerBinding>(KernelId::Pair),
-};
+// Widest first (kernels/kernel_bindings.h). The wide kernels' code is compiled for their own
+// instruction sets; a run takes their bodies only where the processor has the set (ChooseKernel,
+// cli/command/).
+constexpr auto Table = EveryKernelBinding([]<class Kernel>(std::type_identity<Kernel>, KernelId id) {
+  return KernelBodies{id, &PlainBody<Kernel>, &ObservedBody<Kernel>};
+});
 
 }  // namespace
 

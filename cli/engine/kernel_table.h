@@ -1,6 +1,6 @@
 // The kernels built into the command-line program: for each KernelId, the
-// worker bodies that render one scene with it. Adding a kernel is one line
-// in kernel_table.cpp.
+// worker bodies that render one scene with it, made from the one list of
+// kernels (kernels/kernel_bindings.h), so a kernel added there is here too.
 #pragma once
 
 #include <cstdint>

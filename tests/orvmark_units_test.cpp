@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/engine/result.h"
 #include "cli/engine/validation.h"
 #include "cli/host/output_file.h"
 #include "cli/host/processor_budget.h"
-#include "cli/report/benchmark_result.h"
 #include "cli/report/statistics.h"
 #include "tests/scene_sums.h"
 
@@ -203,8 +203,8 @@ TEST(SpreadOf, MedianRangeAndVariation) {
 }
 
 TEST(RunRecord, SpeedIsIterationsOverNanosecondsTimesAThousand) {
-  const RunRecord run{500000000, 9989239400u, {}};  // half a second
-  EXPECT_DOUBLE_EQ(run.MillionIterationsPerSecond(), 19978.4788);
+  const RunRecord run = TimedRecord(1, std::chrono::nanoseconds(500000000), 9989239400u);  // half a second
+  EXPECT_DOUBLE_EQ(run.speed, 19978.4788);
   EXPECT_DOUBLE_EQ(run.Seconds(), 0.5);
 }
 

@@ -8,12 +8,12 @@
 
 #include "cli/command/prelude.h"
 #include "cli/engine/planted_fault.h"
+#include "cli/engine/result.h"
 #include "cli/engine/run_engine.h"
 #include "cli/engine/timed_run.h"
 #include "cli/host/output_file.h"
 #include "cli/host/processor_brand.h"
 #include "cli/host/processor_budget.h"
-#include "cli/report/benchmark_result.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
 
@@ -27,10 +27,10 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     result.context.kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
     const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) result.quotaProcessors = quota->Processors();
-    result.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
-    result.threads = options.threads.value_or(result.availableProcessors);
-    result.passes = options.passes;
+    if (quota) result.context.quotaProcessors = quota->Processors();
+    result.context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
+    result.context.threads = options.threads.value_or(result.context.availableProcessors);
+    result.context.passes = options.passes;
     // The file must be known to be writable before the first run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {
@@ -47,7 +47,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
 
   EngineSetup setup;
   setup.kernel = result.context.kernel;
-  setup.threads = result.threads;
+  setup.threads = result.context.threads;
   setup.processors = processors;
   bool headerShown = false;
   for (int run = 1; run <= options.runs; ++run) {
@@ -56,12 +56,15 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     // Fresh workers for every run, started and bound before its clock starts.
     RunEngine engine(setup);
     if (!headerShown) {
-      result.usedProcessors = engine.DistinctProcessors();
+      result.context.usedProcessors = engine.DistinctProcessors();
       PrintHeader(report, result);
       headerShown = true;
     }
     const TimedRun timed = MeasureRun(engine, options.passes);
-    result.runs.push_back({timed.nanoseconds, timed.sums.Iterations(), CheckRun(result.context.kernel, timed.sums)});
+    RunRecord record =
+        TimedRecord(setup.threads, std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
+    record.mismatches = CheckRun(result.context.kernel, timed.sums);
+    result.runs.push_back(std::move(record));
     PrintRun(report, run, result.runs.back());
   }
   PrintSummary(report, result);

@@ -12,6 +12,7 @@
 #include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/chart.h"
+#include "cli/report/json_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
 
@@ -62,17 +63,25 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   listener.mismatch = [&progress](const SceneMismatch& m, int threads) {
     progress.Note(ScalingMismatchText(m, threads));
   };
-  ScalingOutcome outcome = RunScaling(plan, listener, StopFlag());
-  CompleteScalingRows(outcome.rows);
+  BenchmarkResult result = RunScaling(plan, listener, StopFlag());
+  CompleteScalingRuns(result.runs);
   progress.Finish();
   const int signal = StopSignal();
   ReleaseStopSignals();
+  result.stopSignal = signal;
+  result.context.command = "scaling";
+  result.context.version = version;
+  result.context.processor = brand;
+  result.context.kernel = kernel;
+  result.context.threads = static_cast<int>(processors.size());
+  result.context.passes = options.passes;
 
-  report << ScalingTableText(outcome.rows);
-  if (signal) report << "Stopped by " << SignalName(signal) << " after " << outcome.rows.size() << " of "
+  const std::vector<const RunRecord*> measured = result.CompleteRuns();
+  report << ScalingTableText(result);
+  if (signal) report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
                      << counts.size() << " thread counts\n";
-  const bool valid = outcome.mismatches.empty();
-  const size_t wrong = outcome.mismatches.size();
+  const bool valid = result.Valid();
+  const size_t wrong = result.WrongScenes().size();
   if (valid) {
     report << "Every count exact\n";
   } else {
@@ -85,7 +94,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     chart.title = "orvmark scaling: " + std::string(FactsOf(kernel).name) + " kernel, " + brand;
     chart.measuredLabel = "measured: median of " + std::to_string(options.passes) +
                           (options.passes == 1 ? " pass" : " passes");
-    for (const ScalingRow& row : outcome.rows) chart.points.push_back({row.threads, row.speed});
+    for (const RunRecord* run : measured) chart.points.push_back({run->threads, run->speed});
     const std::optional<std::string> bytes = RenderChart(chart, *chartFormat);
     if (!bytes) {
       std::cerr << "orvmark: no chart: no thread count was measured in full\n";
@@ -97,9 +106,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       }
     }
   }
-  const ScalingSetup setup{{"scaling", version, brand, kernel}, static_cast<int>(processors.size()),
-                           options.passes};
-  if (!DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
+  if (!DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get())) {
     return ExitRefused;
   }
   if (signal) return ExitCodeForSignal(signal);

@@ -12,6 +12,7 @@
 #include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/duration.h"
+#include "cli/report/json_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/stress_report.h"
 
@@ -58,14 +59,19 @@ int StressCommand(const StressOptions& options, const std::string& version) {
     progress.Update(StressProgressText(p.elapsed, p.duration, p.passes, p.speed, p.errors));
   };
   listener.mismatch = [&progress](const SceneMismatch& m) { progress.Note(MismatchText(m)); };
-  StressResult result = RunStress(plan, listener, StopFlag());
+  BenchmarkResult result = RunStress(plan, listener, StopFlag());
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  const StressSetup setup{{"stress", version, brand, kernel}, threads, options.duration};
-  report << '\n' << StressSummaryText(setup, result) << std::flush;
-  if (!DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return ExitRefused;
+  result.context.command = "stress";
+  result.context.version = version;
+  result.context.processor = brand;
+  result.context.kernel = kernel;
+  result.context.threads = threads;
+  result.context.duration = options.duration;
+  report << '\n' << StressSummaryText(result) << std::flush;
+  if (!DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get())) return ExitRefused;
   return StressExitCode(result);
 }
 

@@ -14,9 +14,9 @@ std::vector<int> ScalingThreadCounts(int processors) {
   return counts;
 }
 
-ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop) {
+BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
-  ScalingOutcome outcome;
+  BenchmarkResult result;
   const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(plan.processors.size()));
   int passNumber = 0;  // across all counts, so that a planted fault picks one pass of one count
   for (size_t c = 0; c < counts.size() && !stop.load(); ++c) {
@@ -28,8 +28,8 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
     setup.fault = plan.fault;
     RunEngine engine(setup);
 
-    ScalingRow row;
-    row.threads = threads;
+    RunRecord run;
+    run.threads = threads;
     double lastSpeed = 0;
     for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
       if (listener.progress) {
@@ -43,20 +43,24 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
         if (scene.sum != expected) {
           SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
           if (listener.mismatch) listener.mismatch(mismatch, threads);
-          outcome.mismatches.push_back(mismatch);
+          run.wrongScenes.push_back(mismatch);
         }
       };
       const Clock::time_point start = Clock::now();
       const int rendered = engine.RunPass(passNumber, onScene, &stop);
       const Clock::duration time = Clock::now() - start;
+      run.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
+      run.iterations += iterations;
       if (rendered < SceneCount) break;
       lastSpeed = MillionsPerSecond(iterations, time);
-      row.passSpeeds.push_back(lastSpeed);
+      run.passSpeeds.push_back(lastSpeed);
     }
-    if (static_cast<int>(row.passSpeeds.size()) < plan.passes) break;
-    outcome.rows.push_back(std::move(row));
+    run.complete = static_cast<int>(run.passSpeeds.size()) == plan.passes;
+    const bool complete = run.complete;
+    result.runs.push_back(std::move(run));
+    if (!complete) break;
   }
-  return outcome;
+  return result;
 }
 
 }  // namespace orv::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/engine/kernel_table.h"
+#include "cli/engine/result.h"
 #include "cli/engine/validation.h"
 #include "kernels/kernel_choice.h"
 
@@ -22,19 +23,6 @@ struct ScalingPlan {
   int passes = 3;               // per thread count
   std::vector<int> processors;  // those the run may use; n threads take the first n
   std::optional<RowFault> fault;  // a count to make wrong, for tests (pass numbers count on across thread counts)
-};
-
-struct ScalingRow {
-  int threads = 0;
-  std::vector<double> passSpeeds;  // million iterations per second, one per pass
-  double speed = 0;                // their median
-  double speedUp = 0;              // speed over the one-thread row's
-  double efficiency = 0;           // speedUp over threads, 1.0 for perfect scaling
-};
-
-struct ScalingOutcome {
-  std::vector<ScalingRow> rows;  // one per thread count measured in full; passSpeeds alone filled
-  std::vector<SceneMismatch> mismatches;
 };
 
 // Where a scaling measurement stands: at a pass about to start.
@@ -56,7 +44,11 @@ struct ScalingListener {
 };
 
 // Runs the measurement, telling the listener as it goes; stop is read after
-// every scene and ends it there.
-ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop);
+// every scene and ends it there. The result holds a run for each thread count
+// begun (the last one not complete when a stop ended it) with its threads,
+// its passes' speeds, time and iterations and its wrong scenes; the median,
+// speed-up and efficiency are the report's (CompleteScalingRuns), the context
+// and stop signal the caller's.
+BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop);
 
 }  // namespace orv::cli

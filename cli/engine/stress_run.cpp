@@ -44,7 +44,7 @@ const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
   return rows_[scene].empty() ? nullptr : &rows_[scene];
 }
 
-StressResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop) {
+BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop) {
   EngineSetup setup;
   setup.kernel = plan.kernel;
   setup.threads = plan.threads;
@@ -54,14 +54,14 @@ StressResult RunStress(const StressPlan& plan, const StressListener& listener, c
   RunEngine engine(setup);
   ReferenceRows reference(plan.kernel, plan.processors);
 
-  StressResult result;
+  BenchmarkResult result;
+  int passes = 0;  // complete
+  int errors = 0;
   const Clock::time_point start = Clock::now();
   const auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start); };
   double currentSpeed = 0;
   const auto showProgress = [&] {
-    if (listener.progress) {
-      listener.progress({elapsed(), plan.duration, result.passes, currentSpeed, static_cast<int>(result.mismatches.size())});
-    }
+    if (listener.progress) listener.progress({elapsed(), plan.duration, passes, currentSpeed, errors});
   };
   showProgress();
 
@@ -71,13 +71,11 @@ StressResult RunStress(const StressPlan& plan, const StressListener& listener, c
   for (int pass = 0; !end.load(); ++pass) {
     Clock::time_point passStart = Clock::now();
     uint64_t passIterations = 0;
-    bool passWrong = false;
+    std::vector<SceneMismatch> wrongScenes;
     const auto onScene = [&](const SceneOutcome& outcome) {
       passIterations += outcome.sum;
-      result.iterations += outcome.sum;
       const uint32_t expected = ExpectedSceneSum(plan.kernel, outcome.scene);
       if (outcome.sum != expected) {
-        passWrong = true;
         SceneMismatch mismatch{outcome.pass + 1, outcome.scene, expected, outcome.sum, {}};
         // The rows are the engine's until its next scene: compare them now.
         // The time spent on the reference is not the pass's.
@@ -92,21 +90,23 @@ StressResult RunStress(const StressPlan& plan, const StressListener& listener, c
         }
         passStart += Clock::now() - blameStart;
         if (listener.mismatch) listener.mismatch(mismatch);
-        result.mismatches.push_back(std::move(mismatch));
+        wrongScenes.push_back(std::move(mismatch));
+        ++errors;
       }
       if (stop.load() || elapsed() >= plan.duration) end.store(true);
-      if (result.passes == 0) currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
+      if (passes == 0) currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
       showProgress();
     };
     const int rendered = engine.RunPass(pass, onScene, &end);
+    if (rendered == 0) break;
+    RunRecord run = TimedRecord(plan.threads, Clock::now() - passStart, passIterations);
+    run.wrongScenes = std::move(wrongScenes);
+    run.complete = rendered == SceneCount;
+    result.runs.push_back(std::move(run));
     if (rendered == SceneCount) {
-      ++result.passes;
-      if (passWrong) ++result.failedPasses;
-      currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
-      result.passSpeeds.push_back(currentSpeed);
+      ++passes;
+      currentSpeed = result.runs.back().speed;
       showProgress();
-    } else if (passWrong) {
-      ++result.failedPasses;
     }
   }
   result.elapsedSeconds = SecondsBetween(start, Clock::now());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/engine/kernel_table.h"
+#include "cli/engine/result.h"
 #include "cli/engine/validation.h"
 #include "kernels/kernel_choice.h"
 
@@ -47,16 +48,6 @@ class ReferenceRows {
   std::array<bool, 8> tried_{};
 };
 
-struct StressResult {
-  int passes = 0;                  // passes completed
-  uint64_t iterations = 0;         // every scene rendered, in complete passes or not
-  std::vector<double> passSpeeds;  // million iterations per second of each complete pass
-  int failedPasses = 0;            // passes with at least one wrong scene
-  std::vector<SceneMismatch> mismatches;
-  double elapsedSeconds = 0;
-  int stopSignal = 0;  // the signal that ended the run early, 0 if it ran to its end
-};
-
 // Where a stress run stands, as its progress line tells it.
 struct StressProgress {
   std::chrono::seconds elapsed{0};
@@ -75,7 +66,10 @@ struct StressListener {
 };
 
 // Runs the stress test, telling the listener as it goes; stop is read after
-// every scene.
-StressResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop);
+// every scene. The result holds a run for each pass (the last one unfinished
+// when the time or a stop ended it within the pass: complete false) with its
+// time, iterations, speed and wrong scenes, and how long it all took; its
+// context and stop signal are the caller's to fill.
+BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop);
 
 }  // namespace orv::cli

@@ -39,13 +39,13 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
   const KernelFacts& kernel = FactsOf(result.context.kernel);
   out << "orvmark " << result.context.version << '\n';
   out << "Processor:          " << result.context.processor << '\n';
-  out << "Logical processors: " << result.usedProcessors << " used of " << result.availableProcessors
-      << " available";
-  if (result.quotaProcessors) out << " (CPU quota: " << *result.quotaProcessors << ")";
+  out << "Logical processors: " << result.context.usedProcessors << " used of "
+      << result.context.availableProcessors << " available";
+  if (result.context.quotaProcessors) out << " (CPU quota: " << *result.context.quotaProcessors << ")";
   out << '\n';
-  out << "Threads:            " << result.threads << ", one per processor in turn\n";
+  out << "Threads:            " << result.context.threads << ", one per processor in turn\n";
   out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
-  out << "Workload:           " << result.passes << " passes of scenes 7..0 a run, "
+  out << "Workload:           " << result.context.passes << " passes of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations\n";
   out << Rule << '\n';
   Row(out, "Run", "Time [s]", "Speed [M iter/s]", "Counts");
@@ -55,7 +55,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
 
 void PrintRun(std::ostream& out, int number, const RunRecord& run) {
   Row(out, "run " + std::to_string(number), Printed("%.6f", run.Seconds()),
-      Printed("%.3f", run.MillionIterationsPerSecond()), run.Valid() ? "valid" : "INVALID");
+      Printed("%.3f", run.speed), run.Valid() ? "valid" : "INVALID");
   for (const Mismatch& m : run.mismatches) out << "    wrong sum: " << Describe(m) << '\n';
   out.flush();
 }

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/report/benchmark_result.h"
+#include "cli/engine/result.h"
 
 namespace orv::cli {
 

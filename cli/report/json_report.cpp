@@ -1,6 +1,8 @@
 #include "cli/report/json_report.h"
 
+#include "cli/report/scaling_report.h"
 #include "cli/report/statistics.h"
+#include "cli/report/stress_report.h"
 
 namespace orv::cli {
 
@@ -14,7 +16,7 @@ nlohmann::ordered_json ContextJson(const ResultContext& context) {
   };
 }
 
-nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
+nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   using json = nlohmann::ordered_json;
   json runs = json::array();
   for (const RunRecord& run : result.runs) {
@@ -28,18 +30,19 @@ nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
     runs.push_back({{"seconds", run.Seconds()},
                     {"nanoseconds", run.nanoseconds},
                     {"iterations", run.iterations},
-                    {"million_iterations_per_second", run.MillionIterationsPerSecond()},
+                    {"million_iterations_per_second", run.speed},
                     {"valid", run.Valid()},
                     {"mismatches", std::move(mismatches)}});
   }
   const std::vector<double> speeds = result.Speeds();
   const Spread spread = SpreadOf(speeds);
   json j = ContextJson(result.context);
-  j["logical_processors"] = result.usedProcessors;
-  j["available_logical_processors"] = result.availableProcessors;
-  j["cpu_quota_processors"] = result.quotaProcessors ? json(*result.quotaProcessors) : json(nullptr);
-  j["threads"] = result.threads;
-  j["passes"] = result.passes;
+  const ResultContext& context = result.context;
+  j["logical_processors"] = context.usedProcessors;
+  j["available_logical_processors"] = context.availableProcessors;
+  j["cpu_quota_processors"] = context.quotaProcessors ? json(*context.quotaProcessors) : json(nullptr);
+  j["threads"] = context.threads;
+  j["passes"] = context.passes;
   j["iterations"] = result.Iterations();
   j["expected_iterations"] = result.ExpectedIterations();
   j["valid"] = result.Valid();
@@ -50,6 +53,12 @@ nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
   j["spread_percent"] = spread.rangePercent;
   j["variation_percent"] = spread.variationPercent;
   return j;
+}
+
+nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
+  if (result.context.command == "stress") return StressJson(result);
+  if (result.context.command == "scaling") return ScalingJson(result);
+  return RunJson(result);
 }
 
 }  // namespace orv::cli

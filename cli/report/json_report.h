@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/report/benchmark_result.h"
+#include "cli/engine/result.h"
 
 namespace orv::cli {
 
@@ -14,6 +14,10 @@ nlohmann::ordered_json ContextJson(const ResultContext& context);
 
 // The run command's result: the context, then the processors, the workload,
 // every run and the spread of their speeds.
+nlohmann::ordered_json RunJson(const BenchmarkResult& result);
+
+// The result of any command (by its context's command): RunJson, StressJson
+// or ScalingJson.
 nlohmann::ordered_json ResultJson(const BenchmarkResult& result);
 
 }  // namespace orv::cli

@@ -7,23 +7,29 @@
 
 namespace orv::cli {
 
-void CompleteScalingRows(std::vector<ScalingRow>& rows) {
-  for (ScalingRow& row : rows) row.speed = Median(row.passSpeeds);
-  if (rows.empty()) return;
-  const double single = rows.front().speed / rows.front().threads;
-  for (ScalingRow& row : rows) {
-    row.speedUp = single > 0 ? row.speed / single : 0;
-    row.efficiency = row.threads > 0 ? row.speedUp / row.threads : 0;
+void CompleteScalingRuns(std::vector<RunRecord>& runs) {
+  const RunRecord* single = nullptr;
+  for (RunRecord& run : runs) {
+    if (!run.complete) continue;
+    run.speed = Median(run.passSpeeds);
+    if (!single) single = &run;
+  }
+  if (!single) return;
+  const double perThread = single->speed / single->threads;
+  for (RunRecord& run : runs) {
+    if (!run.complete) continue;
+    run.speedUp = perThread > 0 ? run.speed / perThread : 0;
+    run.efficiency = run.threads > 0 ? run.speedUp / run.threads : 0;
   }
 }
 
-std::string ScalingTableText(const std::vector<ScalingRow>& rows) {
+std::string ScalingTableText(const BenchmarkResult& result) {
   std::string text = "Threads   M iterations/s   Speed-up   Efficiency\n";
   text += "-----------------------------------------------\n";
-  for (const ScalingRow& row : rows) {
+  for (const RunRecord* run : result.CompleteRuns()) {
     char line[128];
-    std::snprintf(line, sizeof line, "%7d   %14.1f   %8.2f   %9.1f%%\n", row.threads, row.speed, row.speedUp,
-                  row.efficiency * 100);
+    std::snprintf(line, sizeof line, "%7d   %14.1f   %8.2f   %9.1f%%\n", run->threads, run->speed, run->speedUp,
+                  run->efficiency * 100);
     text += line;
   }
   return text;
@@ -43,24 +49,24 @@ std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads) {
   return MismatchText(mismatch) + " (" + std::to_string(threads) + (threads == 1 ? " thread)" : " threads)");
 }
 
-nlohmann::ordered_json ScalingJson(const ScalingSetup& setup, const std::vector<ScalingRow>& rows,
-                                   const std::vector<SceneMismatch>& mismatches, int stopSignal) {
+nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
   using json = nlohmann::ordered_json;
-  json j = ContextJson(setup.context);
-  j["processors"] = setup.processors;
-  j["passes_per_count"] = setup.passes;
-  j["stopped_by"] = stopSignal ? json(SignalName(stopSignal)) : json(nullptr);
-  j["valid"] = mismatches.empty();
+  const std::vector<SceneMismatch> wrongScenes = result.WrongScenes();
+  json j = ContextJson(result.context);
+  j["processors"] = result.context.threads;
+  j["passes_per_count"] = result.context.passes;
+  j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
+  j["valid"] = wrongScenes.empty();
   json list = json::array();
-  for (const ScalingRow& row : rows) {
-    list.push_back({{"threads", row.threads},
-                    {"million_iterations_per_second", row.speed},
-                    {"speed_up", row.speedUp},
-                    {"efficiency", row.efficiency},
-                    {"pass_speeds", row.passSpeeds}});
+  for (const RunRecord* run : result.CompleteRuns()) {
+    list.push_back({{"threads", run->threads},
+                    {"million_iterations_per_second", run->speed},
+                    {"speed_up", run->speedUp},
+                    {"efficiency", run->efficiency},
+                    {"pass_speeds", run->passSpeeds}});
   }
   j["rows"] = list;
-  j["mismatches"] = MismatchesJson(mismatches);
+  j["mismatches"] = MismatchesJson(wrongScenes);
   return j;
 }
 

@@ -15,10 +15,29 @@ namespace orv::cli {
 namespace {
 
 // Faulty rows counted per processor; -1 for rows whose processor is unknown.
-std::map<int, int> RowsByProcessor(const StressResult& result) {
+std::map<int, int> RowsByProcessor(const std::vector<SceneMismatch>& wrongScenes) {
   std::map<int, int> counts;
-  for (const SceneMismatch& m : result.mismatches) {
+  for (const SceneMismatch& m : wrongScenes) {
     for (const WrongRow& r : m.rows) ++counts[r.processor];
+  }
+  return counts;
+}
+
+// What the summary and the JSON say of the passes: the complete ones, the
+// ones with a wrong scene (the unfinished last one included) and every
+// iteration counted, in complete passes or not.
+struct PassCounts {
+  int passes = 0;
+  int failedPasses = 0;
+  uint64_t iterations = 0;
+};
+
+PassCounts CountPasses(const BenchmarkResult& result) {
+  PassCounts counts;
+  for (const RunRecord& run : result.runs) {
+    if (run.complete) ++counts.passes;
+    if (!run.wrongScenes.empty()) ++counts.failedPasses;
+    counts.iterations += run.iterations;
   }
   return counts;
 }
@@ -57,32 +76,36 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
   return text;
 }
 
-std::string StressSummaryText(const StressSetup& setup, const StressResult& result) {
-  const Spread speed = SpreadOf(result.passSpeeds);
-  const int errors = static_cast<int>(result.mismatches.size());
+std::string StressSummaryText(const BenchmarkResult& result) {
+  const std::vector<double> speeds = result.Speeds();
+  const Spread speed = SpreadOf(speeds);
+  const std::vector<SceneMismatch> wrongScenes = result.WrongScenes();
+  const PassCounts counts = CountPasses(result);
+  const int errors = static_cast<int>(wrongScenes.size());
+  const ResultContext& setup = result.context;
   char line[256];
   std::string text;
   const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
-  const std::string kernel(FactsOf(setup.context.kernel).name);
+  const std::string kernel(FactsOf(setup.kernel).name);
   std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", kernel.c_str(),
                 setup.threads, setup.threads == 1 ? "" : "s",
                 ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
                 ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
-  std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", result.passes,
-                Grouped(result.iterations).c_str());
+  std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", counts.passes,
+                Grouped(counts.iterations).c_str());
   text += line;
   std::snprintf(line, sizeof line, "Errors:      %d wrong scene%s in %d pass%s\n", errors, errors == 1 ? "" : "s",
-                result.failedPasses, result.failedPasses == 1 ? "" : "es");
+                counts.failedPasses, counts.failedPasses == 1 ? "" : "es");
   text += line;
-  if (result.passSpeeds.empty()) {
+  if (speeds.empty()) {
     text += "Speed:       no complete pass\n";
   } else {
     std::snprintf(line, sizeof line, "Speed:       min %.1f, median %.1f, max %.1f M iterations/s\n", speed.min,
                   speed.median, speed.max);
     text += line;
   }
-  const std::map<int, int> byProcessor = RowsByProcessor(result);
+  const std::map<int, int> byProcessor = RowsByProcessor(wrongScenes);
   if (!byProcessor.empty()) {
     text += "Wrong rows:  ";
     bool first = true;
@@ -98,28 +121,31 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   return text;
 }
 
-nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result) {
+nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   using json = nlohmann::ordered_json;
-  const Spread speed = SpreadOf(result.passSpeeds);
-  json j = ContextJson(setup.context);
-  j["threads"] = setup.threads;
-  j["duration_seconds"] = setup.duration.count();
+  const std::vector<double> speeds = result.Speeds();
+  const Spread speed = SpreadOf(speeds);
+  const std::vector<SceneMismatch> wrongScenes = result.WrongScenes();
+  const PassCounts counts = CountPasses(result);
+  json j = ContextJson(result.context);
+  j["threads"] = result.context.threads;
+  j["duration_seconds"] = result.context.duration.count();
   j["elapsed_seconds"] = result.elapsedSeconds;
   j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
-  j["valid"] = result.mismatches.empty();
-  j["passes"] = result.passes;
-  j["failed_passes"] = result.failedPasses;
-  j["errors"] = result.mismatches.size();
-  j["iterations"] = result.iterations;
-  if (result.passSpeeds.empty()) {
+  j["valid"] = wrongScenes.empty();
+  j["passes"] = counts.passes;
+  j["failed_passes"] = counts.failedPasses;
+  j["errors"] = wrongScenes.size();
+  j["iterations"] = counts.iterations;
+  if (speeds.empty()) {
     j["million_iterations_per_second"] = nullptr;
   } else {
     j["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
   }
-  j["pass_speeds"] = result.passSpeeds;
-  j["mismatches"] = MismatchesJson(result.mismatches);
+  j["pass_speeds"] = speeds;
+  j["mismatches"] = MismatchesJson(wrongScenes);
   json byProcessor = json::object();
-  for (const auto& [processor, rows] : RowsByProcessor(result)) {
+  for (const auto& [processor, rows] : RowsByProcessor(wrongScenes)) {
     byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
   }
   j["wrong_rows_by_processor"] = byProcessor;
@@ -143,9 +169,9 @@ nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& list) {
   return mismatches;
 }
 
-int StressExitCode(const StressResult& result) {
+int StressExitCode(const BenchmarkResult& result) {
   if (result.stopSignal) return ExitCodeForSignal(result.stopSignal);
-  return result.mismatches.empty() ? ExitValid : ExitInvalid;
+  return result.Valid() ? ExitValid : ExitInvalid;
 }
 
 }  // namespace orv::cli

@@ -10,20 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/engine/result.h"
 #include "cli/engine/stress_run.h"
 #include "cli/engine/validation.h"
-#include "cli/report/benchmark_result.h"
 
 namespace orv::cli {
 
 // One line: pass, scene, expected and got, and the rows and processors to blame.
 std::string MismatchText(const SceneMismatch& mismatch);
-
-struct StressSetup {
-  ResultContext context;
-  int threads = 0;
-  std::chrono::seconds duration{0};
-};
 
 // The progress line: elapsed and remaining time, passes, the speed of the
 // last pass (left out while it is 0: nothing measured yet), errors so far.
@@ -31,12 +25,13 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
                                double speed, int errors);
 
 // The summary for people: how the run ended, passes, iterations, errors and
-// the speed's minimum, median and maximum over the passes; where rows were
-// wrong, how many on each processor.
-std::string StressSummaryText(const StressSetup& setup, const StressResult& result);
+// the speed's minimum, median and maximum over the complete passes; where
+// rows were wrong, how many on each processor. A pass is a run of the result
+// (RunStress).
+std::string StressSummaryText(const BenchmarkResult& result);
 
 // The context block, then the stress run's own keys (docs/result-format.md).
-nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& result);
+nlohmann::ordered_json StressJson(const BenchmarkResult& result);
 
 // The wrong scenes of a stress or scaling run (docs/result-format.md).
 nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
@@ -45,6 +40,6 @@ nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatch
 std::string SignalName(int signal);
 
 // 128 + the signal when one stopped the run, else 1 if any pass was wrong, else 0.
-int StressExitCode(const StressResult& result);
+int StressExitCode(const BenchmarkResult& result);
 
 }  // namespace orv::cli

@@ -6,12 +6,9 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -32,9 +28,8 @@
 
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
+#include "tests/cli/program_harness.h"
 #include "tests/text_files.h"
-
-extern char** environ;
 
 namespace orv {
 namespace {
@@ -84,159 +79,22 @@ std::vector<int> AffinityProcessors() {
 using test_text::ReadFile;
 using test_text::Lines;
 
-struct Ended {
-  int exitCode = -1;  // -1: ended by a signal
-  std::string out;
-  std::string err;
-  double processorSeconds = 0;  // user and system time of all its threads
-};
-
-double SecondsOf(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; }
-
-// The time of the last change of a file, as the kernel stamped it.
-double ModifiedAt(const fs::path& path) {
-  struct stat facts {};
-  return stat(path.c_str(), &facts) == 0 ? SecondsOf(facts.st_mtim) : 0;
-}
-
-// A started program: standard output into a file, standard error into a
-// pipe (or a terminal) the test reads.
-class Started {
- public:
-  Started(const std::vector<std::string>& arguments, const fs::path& directory, const std::string& environment,
-          int errorTarget, int errorSource)
-      : out_(directory / "stdout"), errorSource_(errorSource) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    if (!environment.empty()) env.push_back(environment);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, errorTarget, 2);
-    posix_spawn_file_actions_addclose(&actions, errorTarget);
-    posix_spawn_file_actions_addclose(&actions, errorSource);
-    const std::string cwd = directory / "work";
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    spawned_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(errorTarget);
-  }
-  ~Started() {
-    if (spawned_ && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(errorSource_);
-  }
-
-  bool spawned() const { return spawned_; }
-
-  // Reads standard error until a line starts with prefix; false at its end
-  // or after the time limit.
-  bool WaitForLineStarting(const std::string& prefix, std::chrono::seconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    for (;;) {
-      for (size_t at = 0; (at = err_.find(prefix, at)) != std::string::npos; ++at) {
-        if (at == 0 || err_[at - 1] == '\n' || err_[at - 1] == 'K') return true;  // K ends the clear-line sequence
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0 || ReadSome(static_cast<int>(left)) == Read::Ended) return false;
-    }
-  }
-
-  void Signal(int signal) { kill(pid_, signal); }
-
-  // The processor time the program has used so far, at the kernel's tick.
-  double ProcessorSecondsSoFar() const {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int f = 3; f <= 15 && fields >> field; ++f) {
-      if (f >= 14) ticks += std::stod(field);  // utime, stime
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-
-  // When the program last wrote to its standard error, as the kernel stamped
-  // the pipe, however late this process reads it.
-  double LastErrorWriteAt() const {
-    struct stat facts {};
-    return fstat(errorSource_, &facts) == 0 ? SecondsOf(facts.st_mtim) : 0;
-  }
-
-  // Waits for the end; a program still running after the limit is killed
-  // (and reported as ended by a signal).
-  Ended Wait(std::chrono::seconds limit = std::chrono::seconds(600)) {
-    const Clock::time_point end = Clock::now() + limit;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) {
-        kill(pid_, SIGKILL);
-        break;
-      }
-      if (ReadSome(static_cast<int>(left)) == Read::Ended) break;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid_, &status, 0, &usage);
-    waited_ = true;
-    const double processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_), err_, processor};
-  }
-
- private:
-  enum class Read { Some, NothingYet, Ended };
-  Read ReadSome(int timeoutMs) {
-    pollfd p{errorSource_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return Read::NothingYet;
-    char buffer[4096];
-    const ssize_t n = read(errorSource_, buffer, sizeof buffer);
-    if (n <= 0) return Read::Ended;  // the end, or EIO once a terminal's last writer is gone
-    err_.append(buffer, static_cast<size_t>(n));
-    return Read::Some;
-  }
-
-  fs::path out_;
-  int errorSource_;
-  pid_t pid_ = -1;
-  bool spawned_ = false;
-  bool waited_ = false;
-  std::string err_;
-};
+using program_harness::Ended;
+using program_harness::ModifiedAt;
+using program_harness::Started;
 
 class LongRuns : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device entropy;
-    dir_ = fs::temp_directory_path() / ("orvmark-long-runs-test-" + std::to_string(entropy()));
-    fs::create_directories(dir_ / "work");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Work(const std::string& name) const { return dir_ / "work" / name; }
+  fs::path Work(const std::string& name) const { return directory_.Work(name); }
 
   std::vector<std::string> Arguments(const std::string& program, const std::string& line) const {
-    std::vector<std::string> arguments{program};
-    std::istringstream in(line);
-    for (std::string a; in >> a;) arguments.push_back(a);
-    return arguments;
+    return program_harness::Arguments(program, line);
   }
 
   // Starts the program with its standard error on a pipe.
   std::unique_ptr<Started> Start(const std::string& line, const std::string& program = ORVMARK,
                                  const std::string& environment = "") {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return nullptr;
-    return std::make_unique<Started>(Arguments(program, line), dir_, environment, pipeEnds[1], pipeEnds[0]);
+    return program_harness::StartWithPipe(Arguments(program, line), dir_, environment);
   }
 
   Ended Run(const std::string& line, const std::string& program = ORVMARK, const std::string& environment = "") {
@@ -245,13 +103,10 @@ class LongRuns : public testing::Test {
     return started->Wait();
   }
 
-  std::vector<std::string> FilesMade() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_ / "work")) names.push_back(entry.path().filename());
-    return names;
-  }
+  std::vector<std::string> FilesMade() const { return directory_.NamesInWork(); }
 
-  fs::path dir_;
+  program_harness::TestDirectory directory_{"orvmark-long-runs-test-"};
+  fs::path dir_ = directory_.Root();
 };
 
 void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {

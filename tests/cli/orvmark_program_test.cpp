@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "core/scenes.h"
 #include "tests/reference.h"
 #include "tests/scene_sums.h"
+#include "tests/cli/program_harness.h"
 #include "tests/text_files.h"
 
 namespace orv {
@@ -31,11 +31,7 @@ using nlohmann::json;
 constexpr uint64_t ProductPassTotal = scene_sums::ProductRulePassTotal;
 constexpr uint64_t SixLanePassTotal = scene_sums::FirstSixByAdditionsPassTotal;
 
-struct OrvmarkRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using OrvmarkRun = program_harness::Ended;
 
 using test_text::ReadFile;
 using test_text::Lines;
@@ -67,35 +63,26 @@ int AffinityCount() {
 
 class Orvmark : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device entropy;
-    dir_ = fs::temp_directory_path() / ("orvmark-program-test-" + std::to_string(entropy()));
-    work_ = dir_ / "work";
-    fs::create_directories(work_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the program in the empty directory work_, with environment settings in front.
+  // Runs the program in the empty directory work_, with environment settings
+  // (shell words) in front.
   OrvmarkRun Run(const std::string& arguments, const std::string& program = ORVMARK,
                  const std::string& environment = "") {
-    const fs::path out = dir_ / "stdout";
-    const fs::path err = dir_ / "stderr";
-    const std::string command = "cd '" + work_.string() + "' && env " + environment + " " + program + " " +
-                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return RunRedirected(arguments, "", program, environment);
   }
 
-  std::vector<std::string> FilesMade() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(work_)) names.push_back(entry.path().string());
-    return names;
+  // The same with standard output sent where `output` (a shell redirection) says.
+  OrvmarkRun RunRedirected(const std::string& arguments, const std::string& output,
+                           const std::string& program = ORVMARK, const std::string& environment = "") {
+    return program_harness::RunInShell("env " + environment + " " + program + " " + arguments + " " + output, dir_);
   }
+
+  std::vector<std::string> FilesMade() { return directory_.PathsUnderWork(); }
 
   json ReadJson(const std::string& name) { return json::parse(ReadFile(work_ / name)); }
 
-  fs::path dir_;
-  fs::path work_;
+  program_harness::TestDirectory directory_{"orvmark-program-test-"};
+  fs::path dir_ = directory_.Root();
+  fs::path work_ = directory_.Work();
 };
 
 TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {

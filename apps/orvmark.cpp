@@ -7,9 +7,8 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/commands.h"
-#include "cli/long_commands.h"
-#include "cli/options.h"
+#include "cli/command/commands.h"
+#include "cli/command/options.h"
 #include "core/instruction_sets.h"
 
 int main(int argc, char** argv) {

@@ -22,12 +22,10 @@ constexpr uint32_t PassTotal(const uint32_t (&sums)[SceneCount]) {
 
 // Widest first.
 constexpr KernelFacts Facts[] = {
-    {KernelId::Avx512, "avx512", "AVX-512", 8, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums),
-     false},
-    {KernelId::Avx2, "avx2", "AVX2", 4, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::SixLane, "six-lane", "SSE2", 2, RealPartRule::FirstSixByAdditions, SixLaneRuleSums,
-     PassTotal(SixLaneRuleSums), true},
-    {KernelId::Pair, "pair", "x87", 1, RealPartRule::Product, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Avx512, "avx512", "AVX-512", 8, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Avx2, "avx2", "AVX2", 4, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::SixLane, "six-lane", "SSE2", 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums), true},
+    {KernelId::Pair, "pair", "x87", 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
 };
 
 }  // namespace

@@ -16,19 +16,15 @@ enum class KernelId { Pair, SixLane, Avx2, Avx512 };
 
 inline constexpr KernelId AllKernels[] = {KernelId::Pair, KernelId::SixLane, KernelId::Avx2, KernelId::Avx512};
 
-// How a kernel forms the real parts of a row's columns, which settles its counts.
-enum class RealPartRule {
-  Product,              // every column: PixelStep * column + x0
-  FirstSixByAdditions,  // columns 0..5 by additions, the rest as above (the six-lane kernel)
-};
-
 struct KernelFacts {
   KernelId id;
   std::string_view name;      // as on a command line: "pair", "six-lane", "avx2", "avx512"
   std::string_view unit;      // what it computes with, for people: "x87", "SSE2", ...
   int doublesPerVector;       // 1 for the scalar x87 unit
-  RealPartRule rule;
-  const uint32_t* sceneSums;  // the sum of each scene's counts, scenes 0..7, by its rule
+  // The sum of each scene's counts, scenes 0..7, which the kernel's way of forming a row's
+  // real parts settles: PixelStep * column + x0 for every column, or (six-lane) columns 0..5 by
+  // additions and the rest so.
+  const uint32_t* sceneSums;
   uint32_t passTotal;         // the sum of every count of one pass of the eight scenes
   bool countsTested;          // its counts have been held against the reference on a processor that runs it
 };

@@ -37,12 +37,7 @@ struct GuardedRow {
 
 // One pass over the eight scenes, every real part by the product rule
 // PixelStep * column + x0 (the scenes' own sums: scene_sums::ProductRule).
-inline constexpr uint32_t ProductRulePassTotal = 998924025u;
-static_assert([] {
-  uint32_t total = 0;
-  for (uint32_t sum : scene_sums::ProductRule) total += sum;
-  return total;
-}() == ProductRulePassTotal);
+inline constexpr uint32_t ProductRulePassTotal = scene_sums::ProductRulePassTotal;
 // Pixels of scene 7 that reach the limit.
 inline constexpr int SceneSevenLimitPixels = 26882;
 

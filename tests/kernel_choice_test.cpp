@@ -55,7 +55,7 @@ TEST(KernelChoice, NamesAndFacts) {
   };
   const Case cases[] = {
       {"pair", KernelId::Pair, 1, kernel_cases::ProductRulePassTotal},
-      {"six-lane", KernelId::SixLane, 2, 998923940u},  // columns 0..5 by additions
+      {"six-lane", KernelId::SixLane, 2, scene_sums::FirstSixByAdditionsPassTotal},  // columns 0..5 by additions
       {"avx2", KernelId::Avx2, 4, kernel_cases::ProductRulePassTotal},
       {"avx512", KernelId::Avx512, 8, kernel_cases::ProductRulePassTotal},
   };
@@ -84,9 +84,9 @@ TEST(KernelChoice, WhatRunsAndWhatIsTaken) {
       {{false, false, false}, false, false, KernelId::SixLane, "no AVX: the six-lane kernel"},
       {{true, false, false}, false, false, KernelId::SixLane, "AVX without AVX2"},
       {{true, true, false}, true, false, KernelId::Avx2, "AVX2, as here"},
-      // AVX-512's counts have not been held against the reference on a
-      // processor that runs it: it is never taken by default.
-      {{true, true, true}, true, true, KernelId::Avx2, "AVX-512 runs but is not taken"},
+      // AVX-512's counts have been held against the reference on a processor
+      // that runs it: taken wherever processor and system support it.
+      {{true, true, true}, true, true, KernelId::Avx512, "AVX-512 runs and is taken"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -96,8 +96,7 @@ TEST(KernelChoice, WhatRunsAndWhatIsTaken) {
     EXPECT_EQ(KernelRuns(KernelId::Avx512, c.sets), c.avx512Runs);
     EXPECT_EQ(WidestTestedKernel(c.sets), c.widest);
   }
-  EXPECT_TRUE(FactsOf(KernelId::Avx2).countsTested);
-  EXPECT_FALSE(FactsOf(KernelId::Avx512).countsTested);
+  for (const KernelId k : AllKernels) EXPECT_TRUE(FactsOf(k).countsTested) << FactsOf(k).name;
 }
 
 }  // namespace

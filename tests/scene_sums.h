@@ -17,6 +17,10 @@ inline constexpr uint32_t ProductRule[8] = {144531206, 131066328, 46590910, 8494
 inline constexpr uint32_t FirstSixByAdditions[8] = {144531206, 131066316, 46590837, 84948708,
                                                     471153019, 47006478,  8002243,  65625133};
 
+// One pass's total, the eight scenes' sums added.
+inline constexpr uint32_t ProductRulePassTotal = 998924025;
+inline constexpr uint32_t FirstSixByAdditionsPassTotal = 998923940;
+
 inline constexpr uint32_t ProductRuleGrandTotal = 1248655030;
 inline constexpr uint32_t FirstSixByAdditionsGrandTotal = 1248654920;
 
@@ -26,6 +30,13 @@ constexpr uint32_t GrandTotalOf(const uint32_t (&sums)[8]) {
   for (uint32_t sum : sums) pass += sum;
   return 10 * (pass >> 3);
 }
+constexpr uint32_t PassTotalOf(const uint32_t (&sums)[8]) {
+  uint32_t pass = 0;
+  for (uint32_t sum : sums) pass += sum;
+  return pass;
+}
+static_assert(PassTotalOf(ProductRule) == ProductRulePassTotal);
+static_assert(PassTotalOf(FirstSixByAdditions) == FirstSixByAdditionsPassTotal);
 static_assert(GrandTotalOf(ProductRule) == ProductRuleGrandTotal);
 static_assert(GrandTotalOf(FirstSixByAdditions) == FirstSixByAdditionsGrandTotal);
 

@@ -62,7 +62,7 @@ TEST(SixLaneKernel, EveryPixelOfEverySceneMatchesTheReferenceAndTheSumsAreTheDef
     EXPECT_EQ(sum, scene_sums::FirstSixByAdditions[scene]);
     pass += sum;
   }
-  EXPECT_EQ(pass, 998923940u);
+  EXPECT_EQ(pass, scene_sums::FirstSixByAdditionsPassTotal);
 }
 
 TEST(SixLaneKernel, ColumnsFourAndFiveTakeTheirRealPartsFromAdditions) {

@@ -34,11 +34,8 @@
 #include "core/row_worker.h"
 #include "core/scene_run.h"
 #include "core/scenes.h"
-#include "kernels/avx2_kernel.h"
-#include "kernels/avx512_kernel.h"
+#include "kernels/kernel_bindings.h"
 #include "kernels/kernel_choice.h"
-#include "kernels/pair_kernel.h"
-#include "kernels/six_lane_kernel.h"
 
 namespace orv {
 namespace {
@@ -67,17 +64,14 @@ struct RecordingBinding {
   }
 };
 
-// The kernels this tool can render with, by their names on the command line.
+// The kernels this tool can render with (kernels/kernel_bindings.h), each recording its rows.
 struct KernelChoice {
   KernelId id;
   ThreadBody worker;
 };
-const KernelChoice Kernels[] = {
-    {KernelId::Pair, RowWorker<RecordingBinding<PairWorkerBinding>>},
-    {KernelId::SixLane, RowWorker<RecordingBinding<SixLaneWorkerBinding>>},
-    {KernelId::Avx2, RowWorker<RecordingBinding<Avx2WorkerBinding>>},
-    {KernelId::Avx512, RowWorker<RecordingBinding<Avx512WorkerBinding>>},
-};
+constexpr auto Kernels = EveryKernelBinding([]<class Kernel>(std::type_identity<Kernel>, KernelId id) {
+  return KernelChoice{id, RowWorker<RecordingBinding<Kernel>>};
+});
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "orvmark-render: %s\n", message.c_str());

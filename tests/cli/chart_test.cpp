@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/chart.h"
+#include "cli/report/chart.h"
 
 namespace orv::cli {
 namespace {

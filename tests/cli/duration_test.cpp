@@ -1,7 +1,7 @@
 // Durations as typed on the command line, and the clock text of the progress line.
 #include <gtest/gtest.h>
 
-#include "cli/duration.h"
+#include "cli/report/duration.h"
 
 namespace orv::cli {
 namespace {

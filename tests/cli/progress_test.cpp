@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "cli/progress.h"
+#include "cli/report/progress.h"
 
 namespace orv::cli {
 namespace {

@@ -3,14 +3,15 @@
 
 #include <signal.h>
 
-#include "cli/scaling_table.h"
-#include "cli/speed_stats.h"
-#include "cli/stress_report.h"
+#include "cli/engine/speed.h"
+#include "cli/report/scaling_report.h"
+#include "cli/report/statistics.h"
+#include "cli/report/stress_report.h"
 
 namespace orv::cli {
 namespace {
 
-TEST(SpeedStats, MedianMinimumMaximum) {
+TEST(Statistics, MedianMinimumMaximumAndSpeed) {
   const struct {
     std::vector<double> values;
     double min, median, max;
@@ -23,13 +24,13 @@ TEST(SpeedStats, MedianMinimumMaximum) {
       {{2, 2, 9, 2}, 2, 2, 9},      // repeated values
   };
   for (const auto& c : cases) {
-    const SpeedStats s = StatsOf(c.values);
+    const Spread s = SpreadOf(c.values);
     EXPECT_EQ(s.min, c.min);
     EXPECT_EQ(s.median, c.median);
     EXPECT_EQ(s.max, c.max);
   }
-  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, 0.5), 1997.84805);
-  EXPECT_EQ(MillionsPerSecond(1000, 0), 0);
+  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, std::chrono::milliseconds(500)), 1997.84805);
+  EXPECT_EQ(MillionsPerSecond(1000, std::chrono::nanoseconds(0)), 0);
 }
 
 TEST(Scaling, ThreadCountsDoubleUpToTheProcessorCount) {
@@ -48,20 +49,28 @@ TEST(Scaling, ThreadCountsDoubleUpToTheProcessorCount) {
   for (const auto& c : cases) EXPECT_EQ(ScalingThreadCounts(c.processors), c.counts) << c.processors;
 }
 
-std::vector<ScalingRow> ThreeRows() {
-  std::vector<ScalingRow> rows(3);
-  rows[0].threads = 1;
-  rows[0].passSpeeds = {100, 90, 110};
-  rows[1].threads = 2;
-  rows[1].passSpeeds = {190, 200, 170, 210};
-  rows[2].threads = 4;
-  rows[2].passSpeeds = {360};
-  CompleteScalingRows(rows);
-  return rows;
+BenchmarkResult ThreeCounts() {
+  BenchmarkResult result;
+  result.context.command = "scaling";
+  result.context.version = "0.53";
+  result.context.processor = "a processor";
+  result.context.kernel = KernelId::SixLane;
+  result.context.threads = 4;
+  result.context.passes = 3;
+  result.runs.resize(3);
+  result.runs[0].threads = 1;
+  result.runs[0].passSpeeds = {100, 90, 110};
+  result.runs[1].threads = 2;
+  result.runs[1].passSpeeds = {190, 200, 170, 210};
+  result.runs[2].threads = 4;
+  result.runs[2].passSpeeds = {360};
+  CompleteScalingRuns(result.runs);
+  return result;
 }
 
 TEST(Scaling, RowsTableAndJson) {
-  const std::vector<ScalingRow> rows = ThreeRows();
+  const BenchmarkResult result = ThreeCounts();
+  const std::vector<RunRecord>& rows = result.runs;
   EXPECT_DOUBLE_EQ(rows[0].speed, 100);
   EXPECT_DOUBLE_EQ(rows[1].speed, 195);
   EXPECT_DOUBLE_EQ(rows[2].speed, 360);
@@ -71,14 +80,14 @@ TEST(Scaling, RowsTableAndJson) {
   EXPECT_DOUBLE_EQ(rows[1].efficiency, 0.975);
   EXPECT_DOUBLE_EQ(rows[2].efficiency, 0.9);
 
-  EXPECT_EQ(ScalingTableText(rows),
+  EXPECT_EQ(ScalingTableText(result),
             "Threads   M iterations/s   Speed-up   Efficiency\n"
             "-----------------------------------------------\n"
             "      1            100.0       1.00       100.0%\n"
             "      2            195.0       1.95        97.5%\n"
             "      4            360.0       3.60        90.0%\n");
 
-  const nlohmann::ordered_json json = ScalingJson({"0.53", "a processor", "six-lane", 4, 3}, rows, {}, 0);
+  const nlohmann::ordered_json json = ScalingJson(result);
   EXPECT_EQ(json.begin().key(), "program");
   EXPECT_EQ(json["version"], "0.53");
   EXPECT_EQ(json["processor"], "a processor");
@@ -120,21 +129,43 @@ TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
             "stress 0:00 elapsed, 0:30 left | 0 passes | 0 errors");
 }
 
-StressResult FaultyRun() {
-  StressResult r;
-  r.passes = 4;
-  r.iterations = 4ull * 998924025 + 471153019;
-  r.passSpeeds = {1500, 1400, 1600, 1450};
-  r.failedPasses = 2;
-  r.mismatches = {FaultOnProcessor(2, 5), FaultOnProcessor(4, 5), {4, 6, 1, 2, {}}};
-  r.mismatches[1].rows.push_back({40, 7, 1, 2});
+// A stress run as RunStress records it: a run a pass.
+BenchmarkResult StressRun(KernelId kernel, int threads, std::chrono::seconds duration) {
+  BenchmarkResult r;
+  r.context.command = "stress";
+  r.context.version = "0.53";
+  r.context.processor = "a processor";
+  r.context.kernel = kernel;
+  r.context.threads = threads;
+  r.context.duration = duration;
+  return r;
+}
+
+RunRecord Pass(double speed, std::vector<SceneMismatch> wrongScenes = {}) {
+  RunRecord pass;
+  pass.iterations = 998924025;
+  pass.speed = speed;
+  pass.wrongScenes = std::move(wrongScenes);
+  return pass;
+}
+
+// Four passes, the second and the fourth with wrong scenes, and a fifth
+// ended by the time after scene 4.
+BenchmarkResult FaultyRun(KernelId kernel, int threads, std::chrono::seconds duration) {
+  BenchmarkResult r = StressRun(kernel, threads, duration);
+  r.runs = {Pass(1500), Pass(1400, {FaultOnProcessor(2, 5)}), Pass(1600),
+            Pass(1450, {FaultOnProcessor(4, 5), {4, 6, 1, 2, {}}})};
+  r.runs[3].wrongScenes[0].rows.push_back({40, 7, 1, 2});
+  RunRecord unfinished;
+  unfinished.complete = false;
+  unfinished.iterations = 471153019;
+  r.runs.push_back(unfinished);
   r.elapsedSeconds = 10.4;
   return r;
 }
 
 TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
-  const StressSetup setup{"0.53", "a processor", "six-lane", 15, std::chrono::seconds(10)};
-  const std::string text = StressSummaryText(setup, FaultyRun());
+  const std::string text = StressSummaryText(FaultyRun(KernelId::SixLane, 15, std::chrono::seconds(10)));
   EXPECT_EQ(text,
             "Stress test: six-lane kernel, 15 threads, 0:10 of 0:10\n"
             "Passes:      4\n"
@@ -144,17 +175,19 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
             "Wrong rows:  processor 5: 2, processor 7: 1\n"
             "Result:      WRONG COUNTS\n");
 
-  StressResult clean;
+  BenchmarkResult clean = StressRun(KernelId::SixLane, 15, std::chrono::seconds(10));
   clean.stopSignal = SIGINT;
-  clean.iterations = 65625133;
-  const std::string stopped = StressSummaryText(setup, clean);
+  clean.runs.push_back(RunRecord{});
+  clean.runs.back().complete = false;
+  clean.runs.back().iterations = 65625133;
+  const std::string stopped = StressSummaryText(clean);
   EXPECT_NE(stopped.find("stopped by SIGINT"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("Speed:       no complete pass"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("every count exact"), std::string::npos) << stopped;
 }
 
 TEST(StressReport, Json) {
-  const nlohmann::ordered_json json = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, FaultyRun());
+  const nlohmann::ordered_json json = StressJson(FaultyRun(KernelId::Pair, 2, std::chrono::seconds(30)));
   EXPECT_EQ(json.begin().key(), "program");
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "stress");
@@ -176,23 +209,23 @@ TEST(StressReport, Json) {
   EXPECT_EQ(json["mismatches"][0]["rows"][0]["processor"], 5);
   EXPECT_EQ(json["wrong_rows_by_processor"], nlohmann::ordered_json({{"5", 2}, {"7", 1}}));
 
-  StressResult stopped;
+  BenchmarkResult stopped = StressRun(KernelId::Pair, 2, std::chrono::seconds(30));
   stopped.stopSignal = SIGTERM;
-  const nlohmann::ordered_json partial = StressJson({"0.53", "a processor", "pair", 2, std::chrono::seconds(30)}, stopped);
+  const nlohmann::ordered_json partial = StressJson(stopped);
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
   EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
   EXPECT_EQ(partial["valid"], true);
 }
 
 TEST(StressReport, ExitCodes) {
-  StressResult r;
+  BenchmarkResult r = StressRun(KernelId::SixLane, 1, std::chrono::seconds(1));
   EXPECT_EQ(StressExitCode(r), 0);
-  r.mismatches.push_back({1, 0, 1, 2, {}});
+  r.runs.push_back(Pass(1000, {{1, 0, 1, 2, {}}}));
   EXPECT_EQ(StressExitCode(r), 1);
   // A signal's code wins; the summary still tells of the errors.
   r.stopSignal = SIGINT;
   EXPECT_EQ(StressExitCode(r), 130);
-  r.mismatches.clear();
+  r.runs.clear();
   r.stopSignal = SIGTERM;
   EXPECT_EQ(StressExitCode(r), 143);
 }

@@ -3,7 +3,8 @@
 
 #include <signal.h>
 
-#include "cli/stop_signal.h"
+#include "cli/host/exit_codes.h"
+#include "cli/host/signals.h"
 
 namespace orv::cli {
 namespace {
@@ -12,11 +13,9 @@ TEST(StopSignal, FirstSignalIsRecordedAndTheProcessGoesOn) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     CatchStopSignals();
-    EXPECT_FALSE(StopRequested());
     EXPECT_FALSE(StopFlag().load());
     EXPECT_EQ(StopSignal(), 0);
     raise(signal);
-    EXPECT_TRUE(StopRequested());
     EXPECT_TRUE(StopFlag().load());
     EXPECT_EQ(StopSignal(), signal);
     ReleaseStopSignals();

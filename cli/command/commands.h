@@ -1,0 +1,29 @@
+// What orvmark's commands do, from parsed options to exit code: run (the
+// timed runs), info, stress and scaling, one file each in cli/command/.
+#pragma once
+
+#include <string>
+
+#include "cli/command/options.h"
+#include "cli/host/exit_codes.h"
+
+namespace orv::cli {
+
+// The timed runs, their reports and the JSON. ProcessorInstructionSets must
+// be filled.
+int RunCommand(const RunOptions& options, const std::string& version);
+
+// The processor, the kernels it can run, the processors this process may use.
+int InfoCommand(const std::string& version);
+
+// Passes until the duration ends or SIGINT/SIGTERM, each scene checked; the
+// summary on standard output (standard error with --json -). Exit code 0,
+// 1 if a count was wrong, 130/143 when stopped by SIGINT/SIGTERM, 2 for bad
+// input.
+int StressCommand(const StressOptions& options, const std::string& version);
+
+// The passes at 1, 2, 4, ... threads and at every processor, the table, the
+// chart and the JSON. Exit codes as for stress.
+int ScalingCommand(const ScalingOptions& options, const std::string& version);
+
+}  // namespace orv::cli

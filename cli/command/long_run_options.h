@@ -1,0 +1,34 @@
+// The command lines of orvmark's long runs, as CLI11 subcommands of the
+// program's app:
+//
+//   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command/options.h"
+
+namespace orv::cli {
+
+struct LongRunCommands {
+  CLI::App* stress;
+  CLI::App* scaling;
+  std::string duration = "10m";  // as typed, read once the line is parsed
+};
+
+// Adds both subcommands to app; their options land in parsed. Counts are
+// checked with the same whole-number check as run's.
+using WholeNumberCheck = CLI::Validator (*)(int low, int high);
+void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands,
+                        WholeNumberCheck wholeNumberIn);
+
+// The help of stress or scaling when one of them was asked for help, else "".
+std::string LongRunHelp(const LongRunCommands& commands);
+
+// After a successful parse: the command chosen, if one of these, and its
+// options completed; a refusal (exit code 2, one line) for run options
+// given before it.
+void SettleLongRunCommands(CLI::App& app, const LongRunCommands& commands, ParsedCommandLine& parsed);
+
+}  // namespace orv::cli

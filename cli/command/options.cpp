@@ -1,0 +1,101 @@
+#include "cli/command/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+#include "cli/command/long_run_options.h"
+#include "cli/command/prelude.h"
+#include "cli/host/exit_codes.h"
+
+namespace orv::cli {
+namespace {
+
+// CLI11's messages may span lines; a refusal is one.
+std::string OneLine(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return "orvmark: " + message;
+}
+
+// A whole number from low to high, in decimal digits and nothing else.
+CLI::Validator WholeNumberIn(int low, int high) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  return CLI::Validator(
+      [low, high, range](std::string& text) -> std::string {
+        int value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+          return "'" + text + "' is not a whole number";
+        }
+        if (error == std::errc::result_out_of_range || value < low || value > high) {
+          return text + " is not from " + range;
+        }
+        return std::string();
+      },
+      "INT from " + range);
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {
+  ParsedCommandLine parsed;
+  CLI::App app{"orvmark: the Mandelbrot benchmark's eight scenes on every processor, timed and checked", "orvmark"};
+  app.set_version_flag("--version", "orvmark " + version);
+  app.require_subcommand(0, 1);
+
+  RunOptions& run = parsed.run;
+  app.add_option("--kernel", run.kernel, KernelOptionHelp())
+      ->check(CLI::IsMember(KernelNames()))
+      ->capture_default_str();
+  app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
+      ->check(WholeNumberIn(1, MaxThreads));
+  app.add_option("--runs", run.runs, "timed runs")->check(WholeNumberIn(1, MaxRuns))->capture_default_str();
+  app.add_option("--passes", run.passes, "passes of the eight scenes a run")
+      ->check(WholeNumberIn(1, MaxPasses))
+      ->capture_default_str();
+  app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
+      ->check([](const std::string& name) { return name.empty() ? std::string("the file name is empty") : std::string(); });
+
+  app.add_subcommand("run", "the benchmark (the same as no command)")->fallthrough();
+  CLI::App* infoCommand = app.add_subcommand("info", "the processor, its kernels and the processors this process may use");
+  // Run options given with info reach the root and are refused below, by name.
+  infoCommand->fallthrough();
+  LongRunCommands longRuns;
+  AddLongRunCommands(app, parsed, longRuns, WholeNumberIn);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    // The run options live on the program itself: its help serves "run --help" too.
+    parsed.exitCode = 0;
+    parsed.output = app.get_formatter()->make_help(&app, "orvmark", CLI::AppFormatMode::Normal);
+    const std::string longRunHelp = LongRunHelp(longRuns);
+    if (!longRunHelp.empty()) parsed.output = longRunHelp;
+    return parsed;
+  } catch (const CLI::CallForVersion&) {
+    parsed.exitCode = 0;
+    parsed.output = "orvmark " + version + "\n";
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    parsed.exitCode = ExitRefused;
+    parsed.error = OneLine(e.what());
+    return parsed;
+  }
+  if (*infoCommand) {
+    parsed.command = Command::Info;
+    for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
+      if (app.get_option(name)->count() > 0) {
+        parsed.exitCode = ExitRefused;
+        parsed.error = std::string("orvmark: info takes no ") + name;
+        break;
+      }
+    }
+  }
+  SettleLongRunCommands(app, longRuns, parsed);
+  return parsed;
+}
+
+}  // namespace orv::cli

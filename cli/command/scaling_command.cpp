@@ -1,0 +1,116 @@
+#include "cli/command/commands.h"
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "cli/command/prelude.h"
+#include "cli/engine/scaling_run.h"
+#include "cli/host/output_file.h"
+#include "cli/host/processor_brand.h"
+#include "cli/host/processor_budget.h"
+#include "cli/host/signals.h"
+#include "cli/report/chart.h"
+#include "cli/report/json_report.h"
+#include "cli/report/progress.h"
+#include "cli/report/scaling_report.h"
+
+namespace orv::cli {
+
+int ScalingCommand(const ScalingOptions& options, const std::string& version) {
+  KernelId kernel;
+  std::vector<int> processors;
+  std::optional<ChartFormat> chartFormat;
+  std::unique_ptr<PendingFile> chartFile;
+  std::unique_ptr<PendingFile> jsonFile;
+  try {
+    kernel = ChooseKernel(options.kernel);
+    processors = AffinityProcessors();
+    // At most as many threads as the processor budget allows, each on a processor of its own.
+    const int available = DefaultThreads(static_cast<int>(processors.size()), ReadCpuQuota());
+    if (static_cast<int>(processors.size()) > available) processors.resize(static_cast<size_t>(available));
+    if (processors.empty()) processors.push_back(-1);  // no affinity mask: one unbound worker
+    if (options.chart) {
+      chartFormat = ChartFormatOf(*options.chart);
+      if (!chartFormat) throw std::runtime_error("the chart must be a .png or .svg file, not " + *options.chart);
+      chartFile = std::make_unique<PendingFile>(*options.chart);
+    }
+    if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
+  } catch (const std::runtime_error& e) {
+    return Refuse(e.what());
+  }
+  const bool jsonOnStdout = options.json && *options.json == "-";
+  std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
+  const std::string brand = ProcessorBrand();
+  const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(processors.size()));
+  report << "orvmark " << version << " scaling\n";
+  report << "Processor:  " << brand << '\n';
+  report << "Kernel:     " << KernelText(kernel) << '\n';
+  report << "Threads:    " << ProcessorList(counts) << ", one a processor; speed the median of " << options.passes
+         << (options.passes == 1 ? " pass" : " passes") << "\n\n"
+         << std::flush;
+
+  ScalingPlan plan;
+  plan.kernel = kernel;
+  plan.passes = options.passes;
+  plan.processors = processors;
+  plan.fault = PlantedFaultOfOneRun();
+  CatchStopSignals();
+  ProgressLine progress(std::cerr, StderrIsTerminal());
+  ScalingListener listener;
+  listener.progress = [&progress](const ScalingProgress& p) { progress.Update(ScalingProgressText(p)); };
+  listener.mismatch = [&progress](const SceneMismatch& m, int threads) {
+    progress.Note(ScalingMismatchText(m, threads));
+  };
+  BenchmarkResult result = RunScaling(plan, listener, StopFlag());
+  CompleteScalingRuns(result.runs);
+  progress.Finish();
+  const int signal = StopSignal();
+  ReleaseStopSignals();
+  result.stopSignal = signal;
+  result.context.command = "scaling";
+  result.context.version = version;
+  result.context.processor = brand;
+  result.context.kernel = kernel;
+  result.context.threads = static_cast<int>(processors.size());
+  result.context.passes = options.passes;
+
+  const std::vector<const RunRecord*> measured = result.CompleteRuns();
+  report << ScalingTableText(result);
+  if (signal) report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
+                     << counts.size() << " thread counts\n";
+  const bool valid = result.Valid();
+  const size_t wrong = result.WrongScenes().size();
+  if (valid) {
+    report << "Every count exact\n";
+  } else {
+    report << wrong << (wrong == 1 ? " wrong scene" : " wrong scenes") << ": WRONG COUNTS\n";
+  }
+  report << std::flush;
+
+  if (chartFile) {
+    ChartData chart;
+    chart.title = "orvmark scaling: " + std::string(FactsOf(kernel).name) + " kernel, " + brand;
+    chart.measuredLabel = "measured: median of " + std::to_string(options.passes) +
+                          (options.passes == 1 ? " pass" : " passes");
+    for (const RunRecord* run : measured) chart.points.push_back({run->threads, run->speed});
+    const std::optional<std::string> bytes = RenderChart(chart, *chartFormat);
+    if (!bytes) {
+      std::cerr << "orvmark: no chart: no thread count was measured in full\n";
+    } else {
+      try {
+        chartFile->Commit(*bytes);
+      } catch (const std::runtime_error& e) {
+        return Refuse(e.what());
+      }
+    }
+  }
+  if (!DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get())) {
+    return ExitRefused;
+  }
+  if (signal) return ExitCodeForSignal(signal);
+  return valid ? ExitValid : ExitInvalid;
+}
+
+}  // namespace orv::cli

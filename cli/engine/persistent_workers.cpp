@@ -1,0 +1,72 @@
+// Linux: each worker binds itself with sched_setaffinity as it starts; the
+// handshakes are atomics waited on with futexes (std::atomic::wait).
+#include "cli/engine/persistent_workers.h"
+
+#include <sched.h>
+
+namespace orv::cli {
+namespace {
+
+bool BindCallingThread(int processor) {
+  if (processor < 0 || processor >= CPU_SETSIZE) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+// Marks one worker done with a job (or with its start) and wakes the caller
+// if it was the last.
+void Finish(std::atomic<int32_t>& remaining) {
+  if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_all();
+}
+
+void WaitUntilZero(std::atomic<int32_t>& remaining) {
+  for (int32_t left = remaining.load(std::memory_order_acquire); left != 0;
+       left = remaining.load(std::memory_order_acquire)) {
+    remaining.wait(left, std::memory_order_acquire);
+  }
+}
+
+}  // namespace
+
+PersistentWorkers::PersistentWorkers(int count, const std::vector<int>& processors,
+                                     std::function<void(int32_t)> body)
+    : body_(std::move(body)), bound_(static_cast<size_t>(count), -1) {
+  remaining_.store(count, std::memory_order_relaxed);
+  threads_.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int processor = processors.empty() ? -1 : processors[static_cast<size_t>(i) % processors.size()];
+    threads_.emplace_back([this, i, processor] { Loop(i, processor); });
+  }
+  WaitUntilZero(remaining_);
+}
+
+PersistentWorkers::~PersistentWorkers() {
+  ending_ = true;
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void PersistentWorkers::RunJob() {
+  remaining_.store(Count(), std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  WaitUntilZero(remaining_);
+}
+
+void PersistentWorkers::Loop(int32_t worker, int processor) {
+  if (BindCallingThread(processor)) bound_[static_cast<size_t>(worker)] = processor;
+  uint32_t seen = generation_.load(std::memory_order_acquire);
+  Finish(remaining_);
+  for (;;) {
+    generation_.wait(seen, std::memory_order_acquire);
+    seen = generation_.load(std::memory_order_acquire);
+    if (ending_) return;
+    body_(worker);
+    Finish(remaining_);
+  }
+}
+
+}  // namespace orv::cli

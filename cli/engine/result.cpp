@@ -1,0 +1,53 @@
+#include "cli/engine/result.h"
+
+#include <algorithm>
+
+#include "cli/engine/speed.h"
+
+namespace orv::cli {
+
+RunRecord TimedRecord(int threads, std::chrono::nanoseconds time, uint64_t iterations) {
+  RunRecord run;
+  run.threads = threads;
+  run.nanoseconds = time.count();
+  run.iterations = iterations;
+  run.speed = MillionsPerSecond(iterations, time);
+  return run;
+}
+
+uint64_t BenchmarkResult::ExpectedIterations() const {
+  return static_cast<uint64_t>(context.passes) * FactsOf(context.kernel).passTotal;
+}
+
+uint64_t BenchmarkResult::Iterations() const {
+  for (const RunRecord& run : runs) {
+    if (run.iterations != ExpectedIterations()) return run.iterations;
+  }
+  return ExpectedIterations();
+}
+
+bool BenchmarkResult::Valid() const {
+  return std::all_of(runs.begin(), runs.end(), [](const RunRecord& r) { return r.Valid(); });
+}
+
+std::vector<double> BenchmarkResult::Speeds() const {
+  std::vector<double> speeds;
+  for (const RunRecord* run : CompleteRuns()) speeds.push_back(run->speed);
+  return speeds;
+}
+
+std::vector<const RunRecord*> BenchmarkResult::CompleteRuns() const {
+  std::vector<const RunRecord*> complete;
+  for (const RunRecord& run : runs) {
+    if (run.complete) complete.push_back(&run);
+  }
+  return complete;
+}
+
+std::vector<SceneMismatch> BenchmarkResult::WrongScenes() const {
+  std::vector<SceneMismatch> all;
+  for (const RunRecord& run : runs) all.insert(all.end(), run.wrongScenes.begin(), run.wrongScenes.end());
+  return all;
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,80 @@
+// What a command found, the one record every report reads (the console, the
+// JSON, any export to come): the context, what ran where, and the runs, each
+// with what was measured of it. The JSON mirrors it key by key:
+// docs/result-format.md.
+//
+// A run is what the command measures one at a time: a timed run of `run`,
+// a pass of `stress`, the passes at one thread count of `scaling`. Each has
+// the fields its command measures and leaves the others empty.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/engine/validation.h"
+#include "kernels/kernel_choice.h"
+
+namespace orv::cli {
+
+// What ran where: the head of every report and of every JSON document.
+struct ResultContext {
+  std::string command;    // "run", "stress" or "scaling"
+  std::string version;    // of orvmark
+  std::string processor;  // its brand
+  KernelId kernel = KernelId::SixLane;
+  int threads = 0;  // run, stress: the workers; scaling: the most threads measured, one a processor
+  int passes = 0;   // run: passes of the eight scenes a run; scaling: passes at each thread count
+  std::chrono::seconds duration{0};  // stress: the duration asked for
+  // run: distinct processors the workers were bound to, what this process may
+  // use (affinity mask and quota), and the quota in whole processors.
+  int usedProcessors = 0;
+  int availableProcessors = 0;
+  std::optional<int> quotaProcessors;
+};
+
+struct RunRecord {
+  int threads = 0;
+  bool complete = true;  // stress, scaling: false for the last, ended by the time or a stop before its end
+  int64_t nanoseconds = 0;  // run, stress: its time; scaling: its passes' times together
+  uint64_t iterations = 0;  // every count of it
+  double speed = 0;  // million iterations per second: iterations over the time; scaling: the median of its passes
+  std::vector<Mismatch> mismatches;        // run: each wrong sum, checked after the run
+  std::vector<SceneMismatch> wrongScenes;  // stress, scaling: each wrong scene, as it was seen
+  // scaling: each pass's speed, and the run's speed over the one-thread run's
+  // and that over its threads (1.0 for perfect scaling).
+  std::vector<double> passSpeeds;
+  double speedUp = 0;
+  double efficiency = 0;
+
+  bool Valid() const { return mismatches.empty() && wrongScenes.empty(); }
+  double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }
+};
+
+// A run that took `time` for `iterations`, its speed from them (MillionsPerSecond).
+RunRecord TimedRecord(int threads, std::chrono::nanoseconds time, uint64_t iterations);
+
+struct BenchmarkResult {
+  ResultContext context;
+  std::vector<RunRecord> runs;  // in the order they ran
+  // stress, scaling: the signal that ended the command early, 0 if it ran to
+  // its end; stress: how long it ran.
+  int stopSignal = 0;
+  double elapsedSeconds = 0;
+
+  // run: what a run must count, and what one counted: the first run not as
+  // expected, else the expected.
+  uint64_t ExpectedIterations() const;
+  uint64_t Iterations() const;
+  // Every run valid (run has at least one: --runs is 1 or more).
+  bool Valid() const;
+  // The speeds of the complete runs, in order.
+  std::vector<double> Speeds() const;
+  std::vector<const RunRecord*> CompleteRuns() const;
+  // stress, scaling: every wrong scene, in the order seen.
+  std::vector<SceneMismatch> WrongScenes() const;
+};
+
+}  // namespace orv::cli

@@ -1,0 +1,17 @@
+#include "cli/engine/timed_run.h"
+
+#include <chrono>
+
+namespace orv::cli {
+
+TimedRun MeasureRun(RunEngine& engine, int passes) {
+  RunSums sums(passes);
+  const auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int scene = SceneCount - 1; scene >= 0; --scene) sums.At(pass, scene) = engine.RenderScene(pass, scene);
+  }
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count(), std::move(sums)};
+}
+
+}  // namespace orv::cli

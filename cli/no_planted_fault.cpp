@@ -1,7 +1,0 @@
-#include "cli/planted_fault.h"
-
-namespace orv::cli {
-
-std::optional<PlantedFault> PlantedFaultOfThisBuild() { return std::nullopt; }
-
-}  // namespace orv::cli

@@ -1,0 +1,81 @@
+#include "cli/report/console_report.h"
+
+#include <cstdio>
+
+#include "cli/report/statistics.h"
+#include "cli/report/text_format.h"
+
+namespace orv::cli {
+namespace {
+
+constexpr const char* Rule = "------------------------------------------------------------";
+
+std::string Printed(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// "run 1", "median" ... padded, then time, speed and the verdict in columns.
+void Row(std::ostream& out, const std::string& name, const std::string& seconds, const std::string& speed,
+         const std::string& counts) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%-10s %14s %22s %10s", name.c_str(), seconds.c_str(), speed.c_str(),
+                counts.c_str());
+  std::string text(line);
+  text.erase(text.find_last_not_of(' ') + 1);
+  out << text << '\n';
+}
+
+}  // namespace
+
+std::string Describe(const Mismatch& mismatch) {
+  std::string where = "pass " + std::to_string(mismatch.pass) + ", ";
+  where += mismatch.scene == Mismatch::AllScenes ? "all scenes" : "scene " + std::to_string(mismatch.scene);
+  return where + ": expected " + Grouped(mismatch.expected) + ", got " + Grouped(mismatch.got);
+}
+
+void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
+  const KernelFacts& kernel = FactsOf(result.context.kernel);
+  out << "orvmark " << result.context.version << '\n';
+  out << "Processor:          " << result.context.processor << '\n';
+  out << "Logical processors: " << result.context.usedProcessors << " used of "
+      << result.context.availableProcessors << " available";
+  if (result.context.quotaProcessors) out << " (CPU quota: " << *result.context.quotaProcessors << ")";
+  out << '\n';
+  out << "Threads:            " << result.context.threads << ", one per processor in turn\n";
+  out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
+  out << "Workload:           " << result.context.passes << " passes of scenes 7..0 a run, "
+      << Grouped(result.ExpectedIterations()) << " iterations\n";
+  out << Rule << '\n';
+  Row(out, "Run", "Time [s]", "Speed [M iter/s]", "Counts");
+  out << Rule << '\n';
+  out.flush();
+}
+
+void PrintRun(std::ostream& out, int number, const RunRecord& run) {
+  Row(out, "run " + std::to_string(number), Printed("%.6f", run.Seconds()),
+      Printed("%.3f", run.speed), run.Valid() ? "valid" : "INVALID");
+  for (const Mismatch& m : run.mismatches) out << "    wrong sum: " << Describe(m) << '\n';
+  out.flush();
+}
+
+void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
+  const std::vector<double> speeds = result.Speeds();
+  const Spread spread = SpreadOf(speeds);
+  out << Rule << '\n';
+  Row(out, "median", "", Printed("%.3f", spread.median), "");
+  Row(out, "min", "", Printed("%.3f", spread.min), "");
+  Row(out, "max", "", Printed("%.3f", spread.max), "");
+  out << "spread: " << Printed("%.2f", spread.rangePercent) << " % ((max - min) / median), "
+      << "coefficient of variation " << Printed("%.2f", spread.variationPercent) << " %\n";
+  if (result.Valid()) {
+    out << "Result: valid (every scene's sum of counts as it must be, " << Grouped(result.ExpectedIterations())
+        << " iterations a run)\n";
+  } else {
+    out << "Result: INVALID, some counts are wrong (see above); the speed is no benchmark figure\n";
+  }
+  out.flush();
+}
+
+}  // namespace orv::cli

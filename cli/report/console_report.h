@@ -1,0 +1,27 @@
+// The report for people, in the manner of a micro-benchmark's console
+// output: a header on what ran where, a line per run as it ends, then the
+// median and the spread, and whether every count was right.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "cli/engine/result.h"
+
+namespace orv::cli {
+
+// One line per fact: program and version, processor, logical processors,
+// kernel, workload; then the table's head. result.runs may still be empty.
+void PrintHeader(std::ostream& out, const BenchmarkResult& result);
+
+// The line of run number `number` (from 1), and a line per wrong sum under it.
+void PrintRun(std::ostream& out, int number, const RunRecord& run);
+
+// The median, min and max of the runs' speeds, their spread, and the verdict.
+void PrintSummary(std::ostream& out, const BenchmarkResult& result);
+
+// "pass 3, scene 5: expected 47,006,478, got 47,006,479" (or "pass 3, all scenes: ...").
+std::string Describe(const Mismatch& mismatch);
+
+}  // namespace orv::cli

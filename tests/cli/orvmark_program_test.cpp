@@ -1,0 +1,352 @@
+// orvmark run as a program: its refusals (exit 2, one line on standard
+// error, nothing on standard output, no file), valid runs on one, two and
+// every processor with the exact counts of each kernel's rule, the report's
+// form, the JSON's keys and types, and a build with one wrong count planted.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/scenes.h"
+#include "tests/reference.h"
+#include "tests/scene_sums.h"
+#include "tests/cli/program_harness.h"
+#include "tests/text_files.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr uint64_t ProductPassTotal = scene_sums::ProductRulePassTotal;
+constexpr uint64_t SixLanePassTotal = scene_sums::FirstSixByAdditionsPassTotal;
+
+using OrvmarkRun = program_harness::Ended;
+
+using test_text::ReadFile;
+using test_text::Lines;
+
+// Whether /proc/cpuinfo lists the flag (set there only where the kernel
+// also saves the registers it needs).
+bool HasFlag(const std::string& flag) {
+  return std::regex_search(ReadFile("/proc/cpuinfo"), std::regex("\\bflags\\s*:.* " + flag + "( |\n)"));
+}
+
+// The AVX-512 subsets the wide kernel needs, as the system lists them (it
+// lists them only where it saves the registers).
+bool HasAvx512() { return HasFlag("avx512f") && HasFlag("avx512dq") && HasFlag("avx512bw") && HasFlag("avx512vl"); }
+
+// What `auto` must pick: the widest kernel this processor runs; every
+// kernel's counts have been tested on a processor that runs it.
+bool IsAutoPick(const std::string& kernel) {
+  if (HasAvx512()) return kernel == "avx512";
+  if (HasFlag("avx2")) return kernel == "avx2";
+  return kernel == "six-lane";
+}
+
+int AffinityCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  return CPU_COUNT(&allowed);
+}
+
+class Orvmark : public testing::Test {
+ protected:
+  // Runs the program in the empty directory work_, with environment settings
+  // (shell words) in front.
+  OrvmarkRun Run(const std::string& arguments, const std::string& program = ORVMARK,
+                 const std::string& environment = "") {
+    return RunRedirected(arguments, "", program, environment);
+  }
+
+  // The same with standard output sent where `output` (a shell redirection) says.
+  OrvmarkRun RunRedirected(const std::string& arguments, const std::string& output,
+                           const std::string& program = ORVMARK, const std::string& environment = "") {
+    return program_harness::RunInShell("env " + environment + " " + program + " " + arguments + " " + output, dir_);
+  }
+
+  std::vector<std::string> FilesMade() { return directory_.PathsUnderWork(); }
+
+  json ReadJson(const std::string& name) { return json::parse(ReadFile(work_ / name)); }
+
+  program_harness::TestDirectory directory_{"orvmark-program-test-"};
+  fs::path dir_ = directory_.Root();
+  fs::path work_ = directory_.Work();
+};
+
+TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
+  struct Case {
+    std::string arguments;
+    std::string message;  // the whole line on standard error
+  };
+  std::vector<Case> cases = {
+      {"bogus --json r.json", "orvmark: The following argument was not expected: bogus"},
+      {"--bogus --json r.json", "orvmark: The following argument was not expected: --bogus"},
+      {"run --frobnicate", "orvmark: The following argument was not expected: --frobnicate"},
+      {"--threads 0 --json r.json", "orvmark: --threads: 0 is not from 1 to 1024"},
+      {"--threads 1025 --json r.json", "orvmark: --threads: 1025 is not from 1 to 1024"},
+      {"--threads 99999999999", "orvmark: --threads: 99999999999 is not from 1 to 1024"},
+      {"--threads two --json r.json", "orvmark: --threads: 'two' is not a whole number"},
+      {"--threads 1.5", "orvmark: --threads: '1.5' is not a whole number"},
+      {"--threads ''", "orvmark: --threads: '' is not a whole number"},
+      {"--runs 0 --json r.json", "orvmark: --runs: 0 is not from 1 to 1000"},
+      {"--runs 1001", "orvmark: --runs: 1001 is not from 1 to 1000"},
+      {"--passes 0 --json r.json", "orvmark: --passes: 0 is not from 1 to 100000"},
+      {"--passes 100001", "orvmark: --passes: 100001 is not from 1 to 100000"},
+      {"--passes -1", "orvmark: --passes: -1 is not from 1 to 100000"},
+      {"--runs 2 --runs 3", "orvmark: --runs: At Most 1 required but received 2"},
+      {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair}"},
+      {"--json", "orvmark: --json: 1 required TEXT missing"},
+      {"--json ''", "orvmark: --json: the file name is empty"},
+      {"--json missing/r.json", "orvmark: cannot write missing/r.json: No such file or directory"},
+      {"--json .", "orvmark: cannot write .: Is a directory"},
+      {"--json /proc/r.json", "orvmark: cannot write /proc/r.json: No such file or directory"},
+      {"--threads 0 --json -", "orvmark: --threads: 0 is not from 1 to 1024"},
+      {"--json - --kernel six-lane --runs 0", "orvmark: --runs: 0 is not from 1 to 1000"},
+      {"info --threads 2", "orvmark: info takes no --threads"},
+      {"--json r.json info", "orvmark: info takes no --json"},
+  };
+  if (!HasFlag("avx512f")) {
+    cases.push_back({"--kernel avx512 --json r.json", "orvmark: this processor cannot run the avx512 kernel (AVX-512)"});
+  }
+  if (!HasFlag("avx2")) {
+    cases.push_back({"--kernel avx2 --json r.json", "orvmark: this processor cannot run the avx2 kernel (AVX2)"});
+  }
+  for (const Case& c : cases) {
+    const OrvmarkRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.err, c.message + "\n") << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_TRUE(FilesMade().empty()) << c.arguments;
+  }
+}
+
+TEST_F(Orvmark, HelpVersionAndInfo) {
+  const OrvmarkRun help = Run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"Usage: orvmark", "--kernel", "--threads", "--runs", "--passes", "--json", "info"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Run("run --help").out, help.out);
+
+  const OrvmarkRun version = Run("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("orvmark [0-9]+\\.[0-9]+\n"))) << version.out;
+
+  const OrvmarkRun info = Run("info");
+  EXPECT_EQ(info.exitCode, 0);
+  EXPECT_EQ(info.err, "");
+  const std::string processors = std::to_string(AffinityCount());
+  for (const std::string& line :
+       {std::string("Processor: "), std::string("  six-lane  SSE2     2 doubles a vector: runs here"),
+        std::string("  pair      x87      1 double  a vector: runs here"), std::string("auto picks: "),
+        "Logical processors: " + processors + " in the affinity mask", std::string("CPU quota: "),
+        std::string("Default threads: ")}) {
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+  }
+  std::smatch picked;
+  ASSERT_TRUE(std::regex_search(info.out, picked, std::regex("\nauto picks: +(\\S+)\n"))) << info.out;
+  EXPECT_TRUE(IsAutoPick(picked[1].str())) << picked[1].str();
+  const std::string avx2Line = "  avx2      AVX2     4 doubles a vector: ";
+  EXPECT_NE(info.out.find(avx2Line + (HasFlag("avx2") ? "runs here\n" : "not on this processor\n")),
+            std::string::npos)
+      << info.out;
+  const std::string avx512Line = "  avx512    AVX-512  8 doubles a vector: ";
+  EXPECT_NE(info.out.find(avx512Line + (HasAvx512() ? "runs here\n" : "not on this processor\n")), std::string::npos)
+      << info.out;
+  EXPECT_EQ(info.out.find("not yet tested"), std::string::npos) << info.out;
+}
+
+// A run's JSON against the keys a script reads, with their types.
+void ExpectResultJson(const json& result, const std::string& kernel, int threads, int passes, int runs,
+                      uint64_t iterations, bool valid) {
+  const std::pair<const char*, json::value_t> keys[] = {
+      {"program", json::value_t::string},
+      {"version", json::value_t::string},
+      {"processor", json::value_t::string},
+      {"command", json::value_t::string},
+      {"logical_processors", json::value_t::number_unsigned},
+      {"kernel", json::value_t::string},
+      {"threads", json::value_t::number_unsigned},
+      {"passes", json::value_t::number_unsigned},
+      {"iterations", json::value_t::number_unsigned},
+      {"expected_iterations", json::value_t::number_unsigned},
+      {"valid", json::value_t::boolean},
+      {"runs", json::value_t::array},
+      {"median_million_iterations_per_second", json::value_t::number_float},
+  };
+  for (const auto& [key, type] : keys) {
+    ASSERT_TRUE(result.contains(key)) << key;
+    // Whole numbers parse as unsigned when not negative.
+    EXPECT_EQ(result[key].type(), type) << key;
+  }
+  EXPECT_EQ(result["program"], "orvmark");
+  EXPECT_EQ(result["command"], "run");
+  EXPECT_FALSE(result["processor"].get<std::string>().empty());
+  EXPECT_EQ(result["kernel"], kernel);
+  EXPECT_EQ(result["threads"], threads);
+  EXPECT_EQ(result["logical_processors"], std::min(threads, AffinityCount()));
+  EXPECT_EQ(result["passes"], passes);
+  EXPECT_EQ(result["iterations"], iterations);
+  EXPECT_EQ(result["expected_iterations"],
+            static_cast<uint64_t>(passes) * (kernel == "six-lane" ? SixLanePassTotal : ProductPassTotal));
+  EXPECT_EQ(result["valid"], valid);
+  ASSERT_EQ(result["runs"].size(), static_cast<size_t>(runs));
+  std::vector<double> speeds;
+  for (const json& run : result["runs"]) {
+    ASSERT_TRUE(run["seconds"].is_number_float());
+    ASSERT_TRUE(run["million_iterations_per_second"].is_number_float());
+    ASSERT_TRUE(run["valid"].is_boolean());
+    EXPECT_GT(run["seconds"].get<double>(), 0.0);
+    // The speed is the run's iterations over its time.
+    EXPECT_NEAR(run["million_iterations_per_second"].get<double>(),
+                run["iterations"].get<double>() / run["seconds"].get<double>() / 1e6,
+                run["million_iterations_per_second"].get<double>() * 1e-9);
+    speeds.push_back(run["million_iterations_per_second"]);
+  }
+  std::sort(speeds.begin(), speeds.end());
+  const size_t n = speeds.size();
+  const double median = n % 2 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
+  EXPECT_DOUBLE_EQ(result["median_million_iterations_per_second"].get<double>(), median);
+}
+
+struct ValidCase {
+  std::string kernel;
+  int threads;  // 0: the default, every processor
+  int passes;
+  int runs;
+  uint64_t iterations;
+};
+
+void PrintTo(const ValidCase& c, std::ostream* out) {
+  *out << c.kernel << ", " << c.threads << " threads, " << c.passes << " passes";
+}
+
+class OrvmarkValid : public Orvmark, public testing::WithParamInterface<ValidCase> {};
+
+TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
+  const ValidCase& c = GetParam();
+  if (c.kernel == "avx2" && !HasFlag("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+  if (c.kernel == "avx512" && !HasFlag("avx512f")) GTEST_SKIP() << "this processor has no AVX-512";
+  std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
+                          std::to_string(c.runs) + " --json result.json";
+  if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
+  const OrvmarkRun run = Run(arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  const int threads = c.threads > 0 ? c.threads : AffinityCount();
+  ExpectResultJson(ReadJson("result.json"), c.kernel, threads, c.passes, c.runs, c.iterations, true);
+  EXPECT_EQ(FilesMade().size(), 1u) << "only result.json";
+}
+
+// Ten passes of the x87 kernel on one core take most of a minute: fewer
+// passes count passes x the pass total all the same.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OrvmarkValid,
+    testing::Values(ValidCase{"six-lane", 1, 1, 1, SixLanePassTotal}, ValidCase{"pair", 1, 1, 1, ProductPassTotal},
+                    ValidCase{"six-lane", 2, 10, 1, 10 * SixLanePassTotal},
+                    ValidCase{"pair", 2, 2, 1, 2 * ProductPassTotal},
+                    ValidCase{"six-lane", 0, 10, 2, 10 * SixLanePassTotal},
+                    ValidCase{"pair", 0, 2, 1, 2 * ProductPassTotal},
+                    // More workers than processors: they share them.
+                    ValidCase{"six-lane", 17, 1, 1, SixLanePassTotal},
+                    // The wide kernels follow the product rule.
+                    ValidCase{"avx2", 1, 10, 1, 9989240250u}, ValidCase{"avx2", 2, 10, 1, 9989240250u},
+                    ValidCase{"avx2", 0, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
+                    ValidCase{"avx512", 0, 10, 1, 9989240250u}));
+
+TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
+  const OrvmarkRun report = Run("--passes 1");
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_EQ(report.err, "");
+  const std::vector<std::string> lines = Lines(report.out);
+  const char* const patterns[] = {
+      "orvmark [0-9]+\\.[0-9]+",
+      "Processor: +\\S.*",
+      "Logical processors: +[1-9][0-9]* used of [1-9][0-9]* available.*",
+      "Threads: +[1-9][0-9]*, one per processor in turn",
+      "Kernel: +(avx512 \\(AVX-512\\)|avx2 \\(AVX2\\)|six-lane \\(SSE2\\)|pair \\(x87\\))",
+      "Workload: +1 passes of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
+      "-+",
+      "Run +Time \\[s\\] +Speed \\[M iter/s\\] +Counts",
+      "-+",
+      "run 1 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "run 2 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "run 3 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "-+",
+      "median +[0-9]+\\.[0-9]{3}",
+      "min +[0-9]+\\.[0-9]{3}",
+      "max +[0-9]+\\.[0-9]{3}",
+      "spread: [0-9]+\\.[0-9]{2} % \\(\\(max - min\\) / median\\), coefficient of variation [0-9]+\\.[0-9]{2} %",
+      "Result: valid \\(every scene's sum of counts as it must be, (998,924,025|998,923,940) iterations a run\\)",
+  };
+  ASSERT_EQ(lines.size(), std::size(patterns)) << report.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  against " << patterns[i];
+  }
+
+  const OrvmarkRun scripted = Run("--passes 1 --runs 1 --json -");
+  EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
+  const json result = json::parse(scripted.out);  // nothing but the JSON
+  const std::string kernel = result["kernel"];
+  EXPECT_TRUE(IsAutoPick(kernel)) << kernel;
+  ExpectResultJson(result, kernel, AffinityCount(), 1, 1,
+                   kernel == "six-lane" ? SixLanePassTotal : ProductPassTotal, true);
+  EXPECT_NE(scripted.err.find("Result: valid"), std::string::npos) << "the report goes to standard error";
+  EXPECT_TRUE(FilesMade().empty());
+}
+
+TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
+  // A long run, ended once its temporary JSON file exists.
+  const std::string script = "cd '" + work_.string() + "' && { " + ORVMARK +
+                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >/dev/null 2>&1 & "
+                             "pid=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.05; done; kill -TERM $pid; wait $pid; "
+                             "echo $? >'" + (dir_ / "rc").string() + "'; }";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
+  EXPECT_TRUE(FilesMade().empty());
+}
+
+TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
+  // Run 2, pass 3, scene 5, row 300, column 7.
+  const uint32_t count =
+      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
+  const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];  // 47,006,478
+  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 2 --passes 3 --json result.json",
+                             ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 3 5 300 7'");
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string expectedGot = got == sceneFive + 1 ? "47,006,479" : "47,006,477";
+  EXPECT_EQ(run.err, "orvmark: run 2 is invalid: pass 3, scene 5: expected 47,006,478, got " + expectedGot + "\n");
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nrun 1 .* valid\nrun 2 .* INVALID\n"))) << run.out;
+  EXPECT_NE(run.out.find("    wrong sum: pass 3, scene 5: expected 47,006,478, got " + expectedGot + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Result: INVALID"), std::string::npos);
+
+  const json result = ReadJson("result.json");
+  ExpectResultJson(result, "six-lane", 2, 3, 2, 3 * SixLanePassTotal - sceneFive + got, false);
+  EXPECT_TRUE(result["runs"][0]["valid"].get<bool>());
+  EXPECT_FALSE(result["runs"][1]["valid"].get<bool>());
+  const json expectedMismatches = json::parse(
+      "[{\"pass\": 3, \"scene\": null, \"expected\": " + std::to_string(SixLanePassTotal) +
+      ", \"got\": " + std::to_string(SixLanePassTotal - sceneFive + got) + "}, {\"pass\": 3, \"scene\": 5, \"expected\": " +
+      std::to_string(sceneFive) + ", \"got\": " + std::to_string(got) + "}]");
+  EXPECT_EQ(result["runs"][1]["mismatches"], expectedMismatches);
+  EXPECT_EQ(result["runs"][0]["mismatches"], json::array());
+}
+
+}  // namespace
+}  // namespace orv

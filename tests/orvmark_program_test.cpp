@@ -2,9 +2,16 @@
 // error, nothing on standard output, no file), valid runs on one, two and
 // every processor with the exact counts of each kernel's rule, the report's
 // form, the JSON's keys and types, and a build with one wrong count planted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -327,6 +334,46 @@ TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
   EXPECT_TRUE(FilesMade().empty());
+}
+
+// Run as root, --json onto a device, a FIFO or a link: the device and the
+// FIFO are written, the link's file is replaced and the link stays. The
+// device is the null device made in the test's own directory.
+TEST_F(Orvmark, JsonOntoADeviceAFifoOrALinkWritesThroughIt) {
+  const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --json ";
+  const bool mknodAllowed = mknod((work_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (mknodAllowed) {
+    const ProgramRun device = Run(run + "null");
+    EXPECT_EQ(device.exitCode, 0) << device.err;
+    EXPECT_TRUE(fs::is_character_file(work_ / "null"));
+    EXPECT_EQ(FilesMade(), std::vector<std::string>{(work_ / "null").string()});
+    fs::remove(work_ / "null");
+  }
+
+  ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0);
+  // Opened first without waiting, read after the run: the JSON fits in the pipe.
+  const int reader = open((work_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramRun fifo = Run(run + "pipe");
+  EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+  std::string sent;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) sent.append(buffer, static_cast<size_t>(n));
+  close(reader);
+  ASSERT_FALSE(sent.empty());
+  ExpectResultJson(json::parse(sent), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+  EXPECT_TRUE(fs::is_fifo(work_ / "pipe"));
+  fs::remove(work_ / "pipe");
+
+  fs::create_directory(work_ / "kept");
+  std::ofstream(work_ / "kept" / "result.json") << "earlier";
+  fs::create_symlink("kept/result.json", work_ / "latest.json");
+  const ProgramRun link = Run(run + "latest.json");
+  EXPECT_EQ(link.exitCode, 0) << link.err;
+  EXPECT_TRUE(fs::is_symlink(work_ / "latest.json"));
+  ExpectResultJson(ReadJson("kept/result.json"), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+  EXPECT_EQ(FilesMade().size(), 3u) << "the directory, its file and the link";
+  if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
 }
 
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {

@@ -413,6 +413,75 @@ TEST_F(LongRuns, SigintAndSigtermEndTheRunAfterTheCurrentSceneWithTheSummary) {
   }
 }
 
+// Names in the work directory that start with a dot: pending files left.
+std::vector<std::string> Hidden(const std::vector<std::string>& names) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : names) {
+    if (name.rfind('.', 0) == 0) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+// Two stop signals 10 ms apart, of either kind: the second ends the process
+// at once, and no pending file of any output is left. Should the run have
+// ended its scene between the two, it exits with the first one's code, its
+// files in place.
+TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
+  struct Case {
+    const char* line;
+    const char* progress;
+    int first;
+    int second;
+  };
+  const Case cases[] = {
+      {"stress --duration 10m --threads 1 --kernel six-lane --json f.json", "stress ", SIGINT, SIGINT},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.png", "scaling ", SIGINT, SIGTERM},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", SIGTERM, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::unique_ptr<Started> run = Start(c.line);
+    ASSERT_TRUE(run && run->spawned());
+    ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
+    run->Signal(c.first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    run->Signal(c.second);
+    const Ended r = run->Wait(std::chrono::seconds(120));
+    EXPECT_TRUE(r.exitCode == -1 || r.exitCode == 128 + c.first) << r.exitCode << "\n" << r.err;
+    EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
+    for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
+// SIGHUP (the terminal closed) ends a long run as SIGTERM does: after the
+// scene under way, with the summary and the JSON, exit code 129, and no
+// pending file left (the chart, with no thread count measured in full, is
+// not drawn).
+TEST_F(LongRuns, SighupEndsALongRunWithItsSummary) {
+  struct Case {
+    const char* line;
+    const char* progress;
+    const char* stopped;
+  };
+  const Case cases[] = {
+      {"stress --duration 10m --threads 1 --kernel six-lane --json f.json", "stress ", ", stopped by SIGHUP\n"},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", "Stopped by SIGHUP after "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::unique_ptr<Started> run = Start(c.line);
+    ASSERT_TRUE(run && run->spawned());
+    ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
+    run->Signal(SIGHUP);
+    const Ended r = run->Wait(std::chrono::seconds(120));
+    EXPECT_EQ(r.exitCode, 129) << r.err;
+    EXPECT_NE(r.out.find(c.stopped), std::string::npos) << r.out;
+    EXPECT_EQ(json::parse(ReadFile(Work("f.json")))["stopped_by"], "SIGHUP");
+    EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
+    for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
 TEST_F(LongRuns, BadInputIsRefusedWithOneLineBeforeAnyWork) {
   const char* const cases[] = {
       "stress --duration 0",                       // zero

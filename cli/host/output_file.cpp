@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "cli/host/signals.h"
 
 namespace orv::cli {
 namespace {
@@ -18,27 +19,6 @@ namespace {
 std::runtime_error CannotWrite(const std::string& target, int error) {
   return std::runtime_error("cannot write " + target + ": " + std::strerror(error));
 }
-
-// The temporary file pending now, removed if the program is interrupted or
-// terminated before it is committed. One at a time; empty when none.
-char PendingPath[PATH_MAX];
-
-extern "C" void RemovePendingAndEnd(int signal) {
-  if (PendingPath[0] != '\0') unlink(PendingPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void Track(const std::string& path) {
-  static const bool installed = [] {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingAndEnd);
-    return true;
-  }();
-  (void)installed;
-  if (path.size() < sizeof PendingPath) std::memcpy(PendingPath, path.c_str(), path.size() + 1);
-}
-
-void Untrack() { PendingPath[0] = '\0'; }
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -108,10 +88,17 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   temporary_ = DirectoryOf(path_) + "." + NameOf(path_) + ".XXXXXX";
   std::vector<char> pattern(temporary_.begin(), temporary_.end());
   pattern.push_back('\0');
-  descriptor_ = mkstemp(pattern.data());
-  if (descriptor_ < 0) throw CannotWrite(target_, errno);
-  temporary_ = pattern.data();
-  Track(temporary_);
+  {
+    // Made and known to the signal owner at once: a signal now finds it.
+    const StopSignalsHeld held;
+    descriptor_ = mkstemp(pattern.data());
+    if (descriptor_ < 0) {
+      temporary_.clear();
+      throw CannotWrite(target_, errno);
+    }
+    temporary_ = pattern.data();
+    slot_ = TrackPendingFile(temporary_.c_str());
+  }
   // mkstemp makes the file for its owner alone; a result is for everyone to read.
   const mode_t mask = umask(0);
   umask(mask);
@@ -124,9 +111,9 @@ void PendingFile::Discard() {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) {
+    const StopSignalsHeld held;
     unlink(temporary_.c_str());
     Untrack();
-    temporary_.clear();
   }
 }
 
@@ -148,18 +135,26 @@ void PendingFile::Write(const std::string& bytes) {
 
 void PendingFile::Commit(const std::string& bytes) {
   Write(bytes);
-  if (temporary_.empty()) return;  // written itself
+  if (direct_) return;  // written itself
+  const StopSignalsHeld held;
   if (rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
     Discard();
     throw CannotWrite(target_, error);
   }
-  temporary_.clear();
   Untrack();
+}
+
+void PendingFile::Untrack() {
+  UntrackPendingFile(slot_);
+  slot_ = -1;
+  temporary_.clear();
 }
 
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files) {
   for (const auto& [file, bytes] : files) file->Write(*bytes);
+  // No signal between the renames and the removal of the earlier files' second names.
+  const StopSignalsHeld held;
   // Each earlier file kept under a second name until every new one is in place.
   std::vector<std::string> kept(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
@@ -192,8 +187,7 @@ void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*
       for (const auto& [other, ignored] : files) other->Discard();
       throw CannotWrite(file.target_, error);
     }
-    file.temporary_.clear();
-    Untrack();
+    file.Untrack();
   }
   for (const std::string& name : kept) {
     if (!name.empty()) unlink(name.c_str());

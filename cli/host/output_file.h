@@ -38,12 +38,15 @@ class PendingFile {
   // Writes the bytes and closes the file; throws as above.
   void Write(const std::string& bytes);
   void Discard();
+  // The temporary is gone or in place: no longer the signal owner's to remove.
+  void Untrack();
 
   std::string target_;     // as given, for messages
   std::string path_;       // the file replaced: the target, or where its links lead
   std::string temporary_;  // empty when the target itself is written
   int descriptor_ = -1;
   bool direct_ = false;    // the target itself is written
+  int slot_ = -1;          // of the temporary, among the pending files a signal removes
 };
 
 // Writes each file's bytes and puts every one in place, or none: when one

@@ -9,11 +9,14 @@
 
 #include "cli/command/commands.h"
 #include "cli/command/options.h"
+#include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
 int main(int argc, char** argv) {
   using namespace orv;
   using namespace orv::cli;
+  // A file opened later must not take a closed standard descriptor.
+  OpenStandardDescriptors();
   // What was asked for; help, the version and refusals end here.
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv, ORVMARK_VERSION);
   if (parsed.exitCode) {

@@ -84,12 +84,20 @@ class Orvmark : public testing::Test {
   // Runs the program in the empty directory work_, with environment settings in front.
   ProgramRun Run(const std::string& arguments, const std::string& program = ORVMARK,
                  const std::string& environment = "") {
+    return RunRedirected(arguments, ">'" + (dir_ / "stdout").string() + "'", program, environment);
+  }
+
+  // The same with standard output sent where `output` (a shell redirection) says.
+  ProgramRun RunRedirected(const std::string& arguments, const std::string& output,
+                           const std::string& program = ORVMARK, const std::string& environment = "") {
     const fs::path out = dir_ / "stdout";
     const fs::path err = dir_ / "stderr";
     const std::string command = "cd '" + work_.string() + "' && env " + environment + " " + program + " " +
-                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+                                arguments + " " + output + " 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    return run;
   }
 
   std::vector<std::string> FilesMade() {
@@ -374,6 +382,22 @@ TEST_F(Orvmark, JsonOntoADeviceAFifoOrALinkWritesThroughIt) {
   ExpectResultJson(ReadJson("kept/result.json"), "six-lane", 1, 1, 1, SixLanePassTotal, true);
   EXPECT_EQ(FilesMade().size(), 3u) << "the directory, its file and the link";
   if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
+}
+
+// Started with standard input, output or error closed, the program must not
+// take their descriptors for its files: the JSON is then the JSON alone.
+TEST_F(Orvmark, ClosedStandardDescriptorsAreNotTakenByTheJsonFile) {
+  for (const char* closed : {">&-", "<&- >&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    const ProgramRun run =
+        RunRedirected("--kernel six-lane --threads 1 --passes 1 --runs 1 --json out.json", closed);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ReadFile(work_ / "out.json");
+    ASSERT_TRUE(json::accept(text)) << text.substr(0, 300);
+    ExpectResultJson(json::parse(text), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+    EXPECT_EQ(FilesMade(), std::vector<std::string>{(work_ / "out.json").string()});
+    fs::remove(work_ / "out.json");
+  }
 }
 
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "cli/host/output_file.h"
+#include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 #include "core/row_worker.h"
 #include "core/scene_run.h"
@@ -126,6 +127,8 @@ bool ParseScene(const char* text, int& scene) {
 }
 
 int Main(int argc, char** argv) {
+  // A file opened later must not take a closed standard descriptor.
+  cli::OpenStandardDescriptors();
   InitInstructionSets();
   int scene = -1;
   const KernelChoice* kernel = nullptr;

@@ -400,6 +400,56 @@ TEST_F(Orvmark, ClosedStandardDescriptorsAreNotTakenByTheJsonFile) {
   }
 }
 
+// A report that cannot be written ends with exit code 1 and one line on
+// standard error, and leaves no file: standard output on a full device (made
+// in the test's own directory), for a run, its JSON on standard output, the
+// help, the version and info.
+TEST_F(Orvmark, ReportOnAFullDeviceEndsWithExitOneAndOneLine) {
+  const fs::path full = dir_ / "full";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted here";
+  for (const char* arguments : {"--kernel six-lane --threads 1 --passes 1 --runs 1 --json r.json",
+                                "--kernel six-lane --threads 1 --passes 1 --runs 1 --json -", "--help", "run --help",
+                                "--version", "info", "stress --duration 1s --threads 1 --json r.json"}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = RunRedirected(arguments, ">'" + full.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string line = "orvmark: cannot write standard output: No space left on device\n";
+    EXPECT_TRUE(run.err.size() >= line.size() && run.err.substr(run.err.size() - line.size()) == line) << run.err;
+    EXPECT_EQ(run.err.find(line), run.err.size() - line.size()) << "told once";
+    EXPECT_TRUE(FilesMade().empty());
+    for (const std::string& made : FilesMade()) fs::remove_all(made);
+  }
+  EXPECT_TRUE(fs::is_character_file(full));
+}
+
+// A reader gone (`orvmark | head -c 1`): the program is not ended by
+// SIGPIPE, it ends with exit code 1 and one line, and no pending file is
+// left. The pipe has no reader from the start, so every write fails.
+TEST_F(Orvmark, ReaderOfStandardOutputGoneEndsWithExitOneAndNoPendingFile) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const fs::path err = dir_ / "stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    close(ends[1]);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(errFile, 2);
+    if (chdir(work_.c_str()) != 0) _exit(127);
+    execl(ORVMARK, ORVMARK, "--kernel", "six-lane", "--threads", "1", "--passes", "1", "--runs", "2", "--json",
+          "r.json", nullptr);
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(ReadFile(err), "orvmark: cannot write standard output: Broken pipe\n");
+  EXPECT_TRUE(FilesMade().empty());
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
   const uint32_t count =

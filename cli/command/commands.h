@@ -11,6 +11,9 @@ namespace orv::cli {
 inline constexpr int ExitValid = 0;
 inline constexpr int ExitInvalid = 1;  // a count was wrong; the report and JSON are written
 inline constexpr int ExitRefused = 2;  // bad input or a file that cannot be written; nothing is written
+// Standard output could not take the report (a full device, its reader gone):
+// one line on standard error, no file written.
+inline constexpr int ExitReportLost = 1;
 
 // The timed runs, their reports and the JSON. ProcessorInstructionSets must
 // be filled.

@@ -59,15 +59,19 @@ int RunCommand(const RunOptions& options, const std::string& version) {
       PrintHeader(report, result);
       headerShown = true;
     }
+    // A report no one can read ends the runs: the reader is gone or the device full.
+    if (ReportLost()) return ExitReportLost;
     const TimedRun timed = MeasureRun(engine, options.passes);
     result.runs.push_back({timed.nanoseconds, timed.sums.Iterations(), CheckRun(result.kernel, timed.sums)});
     PrintRun(report, run, result.runs.back());
   }
   PrintSummary(report, result);
+  if (ReportLost()) return ExitReportLost;
 
   const std::string json = ResultJson(result).dump(2) + "\n";
   if (jsonOnStdout) {
-    std::cout << json << std::flush;
+    std::cout << json;
+    if (ReportLost()) return ExitReportLost;
   } else if (jsonFile) {
     try {
       jsonFile->Commit(json);

@@ -49,6 +49,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   report << "Threads:    " << ProcessorList(counts) << ", one a processor; speed the median of " << options.passes
          << (options.passes == 1 ? " pass" : " passes") << "\n\n"
          << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   ScalingPlan plan;
   plan.kernel = kernel;
@@ -79,6 +80,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     report << wrong << (wrong == 1 ? " wrong scene" : " wrong scenes") << ": WRONG COUNTS\n";
   }
   report << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   if (chartFile) {
     ChartData chart;
@@ -99,8 +101,9 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   }
   const ScalingSetup setup{version, brand, std::string(FactsOf(kernel).name), static_cast<int>(processors.size()),
                            options.passes};
-  if (!DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
-    return ExitRefused;
+  if (const int failed =
+          DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
+    return failed;
   }
   if (signal) return ExitCodeForSignal(signal);
   return valid ? ExitValid : ExitInvalid;

@@ -44,6 +44,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
          << '\n';
   report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
          << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   StressPlan plan;
   plan.kernel = kernel;
@@ -65,7 +66,8 @@ int StressCommand(const StressOptions& options, const std::string& version) {
 
   const StressSetup setup{version, brand, std::string(FactsOf(kernel).name), threads, options.duration};
   report << '\n' << StressSummaryText(setup, result) << std::flush;
-  if (!DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return ExitRefused;
+  if (ReportLost()) return ExitReportLost;
+  if (const int failed = DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return failed;
   return StressExitCode(result);
 }
 

@@ -10,6 +10,7 @@
 #include "cli/command/commands.h"
 #include "cli/command/options.h"
 #include "cli/command/prelude.h"
+#include "cli/engine/persistent_workers.h"
 #include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
     // Whatever is left of the report must reach standard output too.
     if (ReportLost() && exitCode == ExitValid) return ExitReportLost;
     return exitCode;
+  } catch (const NoWorkerStarted& e) {
+    std::cerr << "orvmark: " << e.what() << '\n';
+    return ExitInvalid;
   } catch (const std::exception& e) {
     std::cerr << "orvmark: " << e.what() << '\n';
     return ExitRefused;

@@ -450,6 +450,50 @@ TEST_F(Orvmark, ReaderOfStandardOutputGoneEndsWithExitOneAndNoPendingFile) {
   EXPECT_TRUE(FilesMade().empty());
 }
 
+// Threads that cannot be started (the system refuses them, here a preloaded
+// shim past the first N): the run goes on with the workers that started, says
+// how many in the report and the JSON, and counts exactly; with none, one
+// line and exit code 1, no file; never an abort.
+TEST_F(Orvmark, WorkersThatCannotStartLeaveTheRunToThoseThatDid) {
+  // The address sanitizer's runtime need not be first when a shim is preloaded.
+  const std::string shim = std::string("LD_PRELOAD=") + THREAD_LIMIT_SHIM + " ASAN_OPTIONS=verify_asan_link_order=0";
+  const ProgramRun some = Run("--kernel six-lane --threads 4 --passes 1 --runs 2 --json r.json", ORVMARK,
+                              shim + " ORVMARK_THREADS_ALLOWED=2");
+  EXPECT_EQ(some.exitCode, 0) << some.err;
+  EXPECT_NE(some.out.find("\nThreads:            2 of 4 started (no more could be), one per processor in turn\n"),
+            std::string::npos)
+      << some.out;
+  const json result = ReadJson("r.json");
+  EXPECT_EQ(result["threads"], 4);
+  EXPECT_EQ(result["threads_started"], 2);
+  EXPECT_EQ(result["logical_processors"], std::min(2, AffinityCount()));
+  EXPECT_EQ(result["iterations"], SixLanePassTotal);
+  EXPECT_EQ(result["valid"], true);
+  EXPECT_EQ(result["runs"].size(), 2u);
+
+  const ProgramRun stress = Run("stress --kernel six-lane --threads 3 --duration 1s --json s.json", ORVMARK,
+                                shim + " ORVMARK_THREADS_ALLOWED=1");
+  EXPECT_EQ(stress.exitCode, 0) << stress.err;
+  EXPECT_NE(stress.out.find("Stress test: six-lane kernel, 1 of 3 threads started, "), std::string::npos)
+      << stress.out;
+  EXPECT_EQ(ReadJson("s.json")["threads_started"], 1);
+  fs::remove(work_ / "r.json");
+  fs::remove(work_ / "s.json");
+
+  for (const char* arguments : {"--kernel six-lane --threads 4 --passes 1 --runs 1 --json r.json",
+                                "stress --kernel six-lane --threads 2 --duration 1s --json s.json",
+                                "scaling --kernel six-lane --passes 1 --json c.json --chart c.png"}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun none = Run(arguments, ORVMARK, shim + " ORVMARK_THREADS_ALLOWED=0");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(Lines(none.err).size(), 1u) << none.err;
+    EXPECT_NE(none.err.find("orvmark: no worker thread could be started: Resource temporarily unavailable\n"),
+              std::string::npos)
+        << none.err;
+    EXPECT_TRUE(FilesMade().empty());
+  }
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
   const uint32_t count =

@@ -54,6 +54,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     if (planted && planted->run == run) setup.fault = planted->row;
     // Fresh workers for every run, started and bound before its clock starts.
     RunEngine engine(setup);
+    result.threadsStarted = run == 1 ? engine.Threads() : std::min(result.threadsStarted, engine.Threads());
     if (!headerShown) {
       result.usedProcessors = engine.DistinctProcessors();
       PrintHeader(report, result);

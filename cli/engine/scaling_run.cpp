@@ -29,11 +29,13 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
     RunEngine engine(setup);
 
     ScalingRow row;
-    row.threads = threads;
+    // The workers that started: where the system lets no more start, the
+    // row is of those, and no larger count is tried.
+    row.threads = engine.Threads();
     double lastSpeed = 0;
     for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
       if (listener.progress) {
-        listener.progress({threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
+        listener.progress({row.threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
                            lastSpeed});
       }
       uint64_t iterations = 0;
@@ -42,7 +44,7 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
         const uint32_t expected = ExpectedSceneSum(plan.kernel, scene.scene);
         if (scene.sum != expected) {
           SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
-          if (listener.mismatch) listener.mismatch(mismatch, threads);
+          if (listener.mismatch) listener.mismatch(mismatch, row.threads);
           outcome.mismatches.push_back(mismatch);
         }
       };
@@ -54,7 +56,9 @@ ScalingOutcome RunScaling(const ScalingPlan& plan, const ScalingListener& listen
       row.passSpeeds.push_back(lastSpeed);
     }
     if (static_cast<int>(row.passSpeeds.size()) < plan.passes) break;
+    const bool fewer = row.threads < threads;
     outcome.rows.push_back(std::move(row));
+    if (fewer) break;
   }
   return outcome;
 }

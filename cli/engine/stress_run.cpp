@@ -55,6 +55,7 @@ StressResult RunStress(const StressPlan& plan, const StressListener& listener, c
   ReferenceRows reference(plan.kernel, plan.processors);
 
   StressResult result;
+  result.threadsStarted = engine.Threads();
   const Clock::time_point start = Clock::now();
   const auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start); };
   double currentSpeed = 0;

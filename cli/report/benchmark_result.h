@@ -44,6 +44,7 @@ struct BenchmarkResult {
   std::optional<int> quotaProcessors;
   KernelId kernel;
   int threads;
+  int threadsStarted = 0;   // the workers that ran (fewest of any run): threads, or fewer the system let start
   int passes;
   std::vector<RunRecord> runs;
 

@@ -50,7 +50,11 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
       << " available";
   if (result.quotaProcessors) out << " (CPU quota: " << *result.quotaProcessors << ")";
   out << '\n';
-  out << "Threads:            " << result.threads << ", one per processor in turn\n";
+  out << "Threads:            ";
+  if (result.threadsStarted < result.threads) out << result.threadsStarted << " of ";
+  out << result.threads;
+  if (result.threadsStarted < result.threads) out << " started (no more could be)";
+  out << ", one per processor in turn\n";
   out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
   out << "Workload:           " << result.passes << " passes of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations\n";

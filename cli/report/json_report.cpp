@@ -31,6 +31,7 @@ nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
       {"cpu_quota_processors", result.quotaProcessors ? json(*result.quotaProcessors) : json(nullptr)},
       {"kernel", std::string(FactsOf(result.kernel).name)},
       {"threads", result.threads},
+      {"threads_started", result.threadsStarted},
       {"passes", result.passes},
       {"iterations", result.Iterations()},
       {"expected_iterations", result.ExpectedIterations()},

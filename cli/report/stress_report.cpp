@@ -72,8 +72,11 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   char line[256];
   std::string text;
   const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
-  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", setup.kernel.c_str(),
-                setup.threads, setup.threads == 1 ? "" : "s",
+  const std::string started =
+      result.threadsStarted < setup.threads ? std::to_string(result.threadsStarted) + " of " : std::string();
+  std::snprintf(line, sizeof line, "Stress test: %s kernel, %s%d thread%s, %s of %s%s\n", setup.kernel.c_str(),
+                started.c_str(), setup.threads,
+                setup.threads == 1 ? "" : (started.empty() ? "s" : "s started"),
                 ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
                 ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
@@ -116,6 +119,7 @@ nlohmann::ordered_json StressJson(const StressSetup& setup, const StressResult& 
   j["command"] = "stress";
   j["kernel"] = setup.kernel;
   j["threads"] = setup.threads;
+  j["threads_started"] = result.threadsStarted;
   j["duration_seconds"] = setup.duration.count();
   j["elapsed_seconds"] = result.elapsedSeconds;
   j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);

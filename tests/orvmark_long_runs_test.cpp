@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -479,6 +480,33 @@ TEST_F(LongRuns, SighupEndsALongRunWithItsSummary) {
     EXPECT_EQ(json::parse(ReadFile(Work("f.json")))["stopped_by"], "SIGHUP");
     EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
     for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
+// A wrong count exits with 1 whatever fails after it: here the JSON, on a
+// full device (made in the test's own directory), cannot be written, which
+// is told on a line of its own.
+TEST_F(LongRuns, WrongCountExitsWithOneWhenTheJsonCannotBeWrittenEither) {
+  if (mknod(Work("full.json").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "mknod is not permitted here";
+  }
+  struct Case {
+    const char* line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"stress --duration 1s --threads 2 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 1 300"},
+      {"scaling --passes 1 --kernel six-lane --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 17 300"},
+      {"--kernel six-lane --threads 2 --runs 1 --passes 1 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 5 300 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Ended r = Run(c.line, ORVMARK_WITH_FAULT, c.fault);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> lines = Lines(r.err);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "orvmark: cannot write full.json: No space left on device"), 1)
+        << r.err;
+    EXPECT_TRUE(fs::is_character_file(Work("full.json")));
   }
 }
 

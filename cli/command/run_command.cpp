@@ -77,7 +77,9 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     try {
       jsonFile->Commit(json);
     } catch (const std::runtime_error& e) {
-      return Refuse(e.what());
+      // A wrong count is told by its exit code whatever failed after it.
+      Refuse(e.what());
+      if (result.Valid()) return ExitRefused;
     }
   }
   if (!result.Valid()) {

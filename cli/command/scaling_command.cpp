@@ -95,16 +95,17 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       try {
         chartFile->Commit(*bytes);
       } catch (const std::runtime_error& e) {
-        return Refuse(e.what());
+        // A wrong count is told by its exit code whatever failed after it.
+        Refuse(e.what());
+        if (valid) return ExitRefused;
       }
     }
   }
   const ScalingSetup setup{version, brand, std::string(FactsOf(kernel).name), static_cast<int>(processors.size()),
                            options.passes};
-  if (const int failed =
-          DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get())) {
-    return failed;
-  }
+  const int delivered =
+      DeliverJson(ScalingJson(setup, outcome.rows, outcome.mismatches, signal), jsonOnStdout, jsonFile.get());
+  if (delivered != ExitValid && valid) return delivered;
   if (signal) return ExitCodeForSignal(signal);
   return valid ? ExitValid : ExitInvalid;
 }

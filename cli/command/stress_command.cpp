@@ -67,7 +67,9 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   const StressSetup setup{version, brand, std::string(FactsOf(kernel).name), threads, options.duration};
   report << '\n' << StressSummaryText(setup, result) << std::flush;
   if (ReportLost()) return ExitReportLost;
-  if (const int failed = DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get())) return failed;
+  const int delivered = DeliverJson(StressJson(setup, result), jsonOnStdout, jsonFile.get());
+  // A wrong count is told by its exit code whatever failed after it.
+  if (delivered != ExitValid && result.mismatches.empty()) return delivered;
   return StressExitCode(result);
 }
 

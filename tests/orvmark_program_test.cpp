@@ -494,6 +494,29 @@ TEST_F(Orvmark, WorkersThatCannotStartLeaveTheRunToThoseThatDid) {
   }
 }
 
+// Numbers are decimal everywhere: a leading zero is no octal prefix.
+TEST_F(Orvmark, NumbersWithLeadingZerosAreDecimal) {
+  const ProgramRun run = Run("--kernel six-lane --threads 010 --passes 01 --runs 02 --json -");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json result = json::parse(run.out);
+  EXPECT_EQ(result["threads"], 10);
+  EXPECT_EQ(result["passes"], 1);
+  EXPECT_EQ(result["runs"].size(), 2u);
+
+  const ProgramRun stress = Run("stress --kernel six-lane --threads 08 --duration 01s --json -");
+  ASSERT_EQ(stress.exitCode, 0) << stress.err;
+  EXPECT_EQ(json::parse(stress.out)["threads"], 8);
+  EXPECT_EQ(json::parse(stress.out)["duration_seconds"], 1);
+
+  const ProgramRun scaling = Run("scaling --kernel six-lane --passes 02 --json -");
+  ASSERT_EQ(scaling.exitCode, 0) << scaling.err;
+  EXPECT_EQ(json::parse(scaling.out)["rows"][0]["pass_speeds"].size(), 2u);
+
+  const ProgramRun big = Run("--threads 01025");
+  EXPECT_EQ(big.exitCode, 2);
+  EXPECT_EQ(big.err, "orvmark: --threads: 01025 is not from 1 to 1024\n");
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
   const uint32_t count =

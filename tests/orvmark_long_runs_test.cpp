@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -507,6 +508,41 @@ TEST_F(LongRuns, WrongCountExitsWithOneWhenTheJsonCannotBeWrittenEither) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "orvmark: cannot write full.json: No space left on device"), 1)
         << r.err;
     EXPECT_TRUE(fs::is_character_file(Work("full.json")));
+  }
+}
+
+// A full file system is found before the first timed run, not after the
+// whole run: the output's space is taken when its file is made. The full
+// file system is a small tmpfs mounted in the test's own directory, filled.
+TEST_F(LongRuns, FullFileSystemIsRefusedBeforeTheRun) {
+  const fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    const fs::path& path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  {
+    std::ofstream fill(small / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
+  }
+  for (const std::string& line : {"stress --duration 30s --threads 1 --json " + (small / "s.json").string(),
+                                 "scaling --passes 30 --json s.json --chart " + (small / "c.png").string(),
+                                 "--passes 300 --threads 1 --json " + (small / "r.json").string()}) {
+    SCOPED_TRACE(line);
+    const Clock::time_point start = Clock::now();
+    const Ended r = Run(line);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(": No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 20.0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"fill"});
+    EXPECT_TRUE(FilesMade().empty());
   }
 }
 

@@ -46,6 +46,22 @@ std::string FollowLinks(const std::string& target) {
   throw CannotWrite(target, ELOOP);
 }
 
+// Takes ReservedBytes for the file now, at its start (the file is that long
+// until it is written); 0, or the reason it cannot be had.
+int Reserve(int descriptor) {
+  int error = posix_fallocate(descriptor, 0, ReservedBytes);
+  if (error != EOPNOTSUPP && error != EINVAL) return error;
+  // A file system without fallocate: bytes written take the space as well.
+  const std::string zeros(ReservedBytes, '\0');
+  for (size_t written = 0; written < zeros.size();) {
+    const ssize_t n = write(descriptor, zeros.data() + written, zeros.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    written += static_cast<size_t>(n);
+  }
+  return lseek(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
 void WriteAll(int descriptor, const std::string& bytes, const std::string& target) {
   size_t written = 0;
   while (written < bytes.size()) {
@@ -99,6 +115,11 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
     temporary_ = pattern.data();
     slot_ = TrackPendingFile(temporary_.c_str());
   }
+  // The space taken now: a full file system is known before any work.
+  if (const int error = Reserve(descriptor_)) {
+    Discard();
+    throw CannotWrite(target_, error);
+  }
   // mkstemp makes the file for its owner alone; a result is for everyone to read.
   const mode_t mask = umask(0);
   umask(mask);
@@ -120,6 +141,10 @@ void PendingFile::Discard() {
 void PendingFile::Write(const std::string& bytes) {
   try {
     WriteAll(descriptor_, bytes, target_);
+    // What is left of the reserved space goes back.
+    if (!direct_ && bytes.size() < ReservedBytes && ftruncate(descriptor_, static_cast<off_t>(bytes.size())) != 0) {
+      throw CannotWrite(target_, errno);
+    }
   } catch (const std::runtime_error&) {
     Discard();
     throw;

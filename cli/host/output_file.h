@@ -1,6 +1,8 @@
 // A file written whole or not at all: opened under a temporary name in its
-// target's directory before any work is done, so that a path that cannot be
-// written is known at once, and renamed into place only when complete. A
+// target's directory before any work is done, with its first ReservedBytes
+// taken, so that a path that cannot be written or a full file system is
+// known at once, and renamed into place only when complete (a file larger
+// than the reserve may still find the disk full then). A
 // file never committed is removed, also when the program is ended by
 // SIGINT, SIGTERM or SIGHUP while it is pending.
 //
@@ -12,10 +14,15 @@
 // redirection would; a device is never replaced by a file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace orv::cli {
+
+// The space a pending file takes when it is made: more than a run's JSON or
+// a chart needs.
+inline constexpr size_t ReservedBytes = 64 * 1024;
 
 class PendingFile {
  public:

@@ -48,7 +48,7 @@ class ReferenceRows {
 };
 
 struct StressResult {
-  int threadsStarted = 0;          // the workers that ran: those asked for, or fewer the system let start
+  int threadsStarted = 0;          // the workers that ran: those asked for, or fewer the system let start (0: not told)
   int passes = 0;                  // passes completed
   uint64_t iterations = 0;         // every scene rendered, in complete passes or not
   std::vector<double> passSpeeds;  // million iterations per second of each complete pass

@@ -73,7 +73,8 @@ std::string StressSummaryText(const StressSetup& setup, const StressResult& resu
   std::string text;
   const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
   const std::string started =
-      result.threadsStarted < setup.threads ? std::to_string(result.threadsStarted) + " of " : std::string();
+      result.threadsStarted > 0 && result.threadsStarted < setup.threads ? std::to_string(result.threadsStarted) + " of "
+                                                                          : std::string();
   std::snprintf(line, sizeof line, "Stress test: %s kernel, %s%d thread%s, %s of %s%s\n", setup.kernel.c_str(),
                 started.c_str(), setup.threads,
                 setup.threads == 1 ? "" : (started.empty() ? "s" : "s started"),

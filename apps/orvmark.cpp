@@ -1,24 +1,33 @@
 // orvmark: the benchmark's eight scenes and ten passes on every processor
 // this process may use, with the widest kernel the processor runs, timed in
 // nanoseconds over several runs, every count checked, the result also as
-// JSON. Exit code 0 for a valid result, 1 when a count was wrong, 2 for bad
-// input.
+// JSON. Exit code 0 for a valid result, 1 when a count was wrong or the
+// report could not be written to standard output, 2 for bad input.
 #include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "cli/command/commands.h"
 #include "cli/command/options.h"
+#include "cli/command/prelude.h"
+#include "cli/engine/persistent_workers.h"
+#include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
 int main(int argc, char** argv) {
   using namespace orv;
   using namespace orv::cli;
+  // A file opened later must not take a closed standard descriptor.
+  OpenStandardDescriptors();
+  // A reader gone is a write error to handle, not the end of the process.
+  IgnoreBrokenPipes();
+  KeepStandardOutputErrors();
   // What was asked for; help, the version and refusals end here.
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv, ORVMARK_VERSION);
   if (parsed.exitCode) {
     std::cout << parsed.output;
     if (!parsed.error.empty()) std::cerr << parsed.error << '\n';
+    if (ReportLost()) return ExitReportLost;
     return *parsed.exitCode;
   }
   // What the processor can run, asked once, before any worker exists.
@@ -26,17 +35,27 @@ int main(int argc, char** argv) {
   try {
     // The processor and what it can run, the timed runs and their reports,
     // the stress test, or the scaling measurement.
+    int exitCode = ExitValid;
     switch (parsed.command) {
       case Command::Info:
-        return InfoCommand(ORVMARK_VERSION);
+        exitCode = InfoCommand(ORVMARK_VERSION);
+        break;
       case Command::Stress:
-        return StressCommand(parsed.stress, ORVMARK_VERSION);
+        exitCode = StressCommand(parsed.stress, ORVMARK_VERSION);
+        break;
       case Command::Scaling:
-        return ScalingCommand(parsed.scaling, ORVMARK_VERSION);
+        exitCode = ScalingCommand(parsed.scaling, ORVMARK_VERSION);
+        break;
       case Command::Run:
+        exitCode = RunCommand(parsed.run, ORVMARK_VERSION);
         break;
     }
-    return RunCommand(parsed.run, ORVMARK_VERSION);
+    // Whatever is left of the report must reach standard output too.
+    if (ReportLost() && exitCode == ExitValid) return ExitReportLost;
+    return exitCode;
+  } catch (const NoWorkerStarted& e) {
+    std::cerr << "orvmark: " << e.what() << '\n';
+    return ExitInvalid;
   } catch (const std::exception& e) {
     std::cerr << "orvmark: " << e.what() << '\n';
     return ExitRefused;

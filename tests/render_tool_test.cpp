@@ -6,10 +6,12 @@
 #include <png.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/instruction_sets.h"
@@ -101,7 +104,6 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
       {"--scene 6 --kernel pair --png DIR/f.png --counts DIR/taken",
        "png writable, counts onto a directory: the png must not be left either"},
       {"--scene 6 --kernel pair --png DIR/taken --counts DIR/f.bin", "png onto a directory"},
-      {"--scene 6 --kernel pair --counts DIR/pipe", "counts onto a named pipe, which it would replace"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -148,7 +150,7 @@ TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   SetImmutable(counts, false);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "orvmark-render: cannot write " + counts.string() + "\n");
+  EXPECT_EQ(run.err.rfind("orvmark-render: cannot write " + counts.string() + ": ", 0), 0u) << run.err;
   EXPECT_EQ(ReadFile(image), "earlier png");
   EXPECT_EQ(ReadFile(counts), "earlier counts");
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"f.png", "locked.counts"}));
@@ -167,6 +169,52 @@ void ExpectCountsFile(const fs::path& counts, int scene, reference::RealParts ru
     if (n != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << n;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The same rule as orvmark's: a device or a FIFO in a target's place is
+// written itself, a symbolic link is followed and its file replaced. The
+// device is the null device, made in the test's own directory.
+TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
+  const bool mknodAllowed = mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (mknodAllowed) {
+    const ToolRun device = Render("--scene 6 --kernel pair --png " + (dir_ / "null").string());
+    EXPECT_EQ(device.exitCode, 0) << device.err;
+    EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{"null"});
+    fs::remove(dir_ / "null");
+  }
+
+  // The counts are larger than a pipe holds: a reader takes them as they come.
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const int reader = open((dir_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string sent;
+  std::thread drain([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sent.size() < 600u * 600u * 4u && std::chrono::steady_clock::now() < end) {
+      char buffer[65536];
+      const ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) {
+        sent.append(buffer, static_cast<size_t>(n));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  });
+  std::ofstream(dir_ / "earlier.png") << "earlier png";
+  fs::create_symlink("earlier.png", dir_ / "link.png");
+  const ToolRun run = Render("--scene 6 --kernel pair --counts " + (dir_ / "pipe").string() + " --png " +
+                             (dir_ / "link.png").string());
+  drain.join();
+  close(reader);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  std::ofstream(dir_ / "sent.counts", std::ios::binary) << sent;
+  ExpectCountsFile(dir_ / "sent.counts", 6, reference::RealParts::ProductRule);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+  EXPECT_EQ(ReadFile(dir_ / "earlier.png").substr(1, 3), "PNG");
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{"earlier.png", "link.png", "pipe", "sent.counts"}));
+  if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
 }
 
 TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {

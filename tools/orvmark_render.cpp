@@ -11,25 +11,27 @@
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
 // Prints the sum of the scene's counts. Bad arguments or a file that cannot
-// be written: one line on stderr, exit code 2. A target must be a regular file
-// or not exist yet. Files are written under a temporary name beside their
-// target and renamed into place only once both are complete; a rename that
-// fails undoes the ones before it, so a failed run leaves nothing behind and
-// every earlier file as it was.
+// be written: one line on stderr, exit code 2. The files are written as
+// orvmark writes its own (cli/host/output_file.h): a regular target under a
+// temporary name beside it, renamed into place only once both are complete
+// (a rename that fails undoes the ones before it, so a failed run leaves
+// nothing behind and every earlier file as it was); a symbolic link followed;
+// a device or FIFO written itself.
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cli/host/output_file.h"
+#include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 #include "core/row_worker.h"
 #include "core/scene_run.h"
@@ -78,101 +80,8 @@ int Fail(const std::string& message) {
   return UsageError;
 }
 
-// A file being written under a temporary name beside its target.
-struct PendingFile {
-  std::string target;
-  std::string temporary;
-  std::string kept;  // the target as it was, while the new file is being put in place
-  std::FILE* stream = nullptr;
-};
-
-// A name beside the target that nothing has yet.
-std::string FreeNameBeside(const std::string& target, const char* kind) {
-  static std::random_device entropy;
-  return target + kind + std::to_string(entropy() % 1000000u);
-}
-
-// Opens the temporary file; the message says why not when it cannot. A
-// directory or a device in the target's place is refused before any work:
-// renaming onto a directory fails only at the end, and onto a device (such
-// as /dev/null, run as root) would replace it.
-bool OpenPending(PendingFile& file, const std::string& target, std::string& message) {
-  file.target = target;
-  struct stat existing;
-  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    message = "cannot write " + target + ": " +
-              (S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-    return false;
-  }
-  for (int attempt = 0; attempt < 16 && !file.stream; ++attempt) {
-    file.temporary = FreeNameBeside(target, ".tmp");
-    file.stream = std::fopen(file.temporary.c_str(), "wbx");  // never an existing file
-    if (!file.stream && errno != EEXIST) break;
-  }
-  if (!file.stream) {
-    message = "cannot write " + target + ": " + std::strerror(errno);
-    file.temporary.clear();
-  }
-  return file.stream != nullptr;
-}
-
-void Discard(PendingFile& file) {
-  if (file.stream) std::fclose(file.stream);
-  file.stream = nullptr;
-  if (!file.temporary.empty()) std::remove(file.temporary.c_str());
-  file.temporary.clear();
-}
-
-// Puts one written file in place, keeping an existing target under a second
-// name (a hard link) until every file is in place.
-bool Place(PendingFile& file) {
-  struct stat existing;
-  if (lstat(file.target.c_str(), &existing) == 0) {
-    for (int attempt = 0; attempt < 16 && file.kept.empty(); ++attempt) {
-      const std::string name = FreeNameBeside(file.target, ".old");
-      if (link(file.target.c_str(), name.c_str()) == 0) {
-        file.kept = name;
-      } else if (errno != EEXIST) {
-        return false;
-      }
-    }
-    if (file.kept.empty()) return false;
-  }
-  if (std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-    if (!file.kept.empty()) std::remove(file.kept.c_str());
-    file.kept.clear();
-    return false;
-  }
-  file.temporary.clear();
-  return true;
-}
-
-// Takes back a file Place put in place: the earlier target returns, or the
-// name is free again where there was none.
-void Unplace(PendingFile& file) {
-  if (file.kept.empty()) {
-    std::remove(file.target.c_str());
-  } else {
-    std::rename(file.kept.c_str(), file.target.c_str());
-  }
-  file.kept.clear();
-}
-
-// Every written file in place, or none and every target as it was.
-bool PlaceAll(PendingFile* const* files, int count, std::string& failed) {
-  for (int i = 0; i < count; ++i) {
-    if (files[i]->temporary.empty() || Place(*files[i])) continue;
-    failed = files[i]->target;
-    for (int j = i - 1; j >= 0; --j) Unplace(*files[j]);
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    if (!files[i]->kept.empty()) std::remove(files[i]->kept.c_str());
-  }
-  return true;
-}
-
-bool WritePng(std::FILE* stream) {
+// The frame as an 8-bit RGB PNG; empty when libpng cannot make it.
+std::string PngBytes() {
   static uint8_t rgb[FrameHeight * FrameWidth * 3];
   for (int i = 0; i < FrameHeight * FrameWidth; ++i) {
     rgb[3 * i + 0] = static_cast<uint8_t>(Frame[i] >> 16);
@@ -185,17 +94,24 @@ bool WritePng(std::FILE* stream) {
   image.width = FrameWidth;
   image.height = FrameHeight;
   image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&image, stream, 0, rgb, FrameWidth * 3, nullptr) != 0;
+  png_alloc_size_t size = 0;
+  std::string bytes;
+  if (png_image_write_get_memory_size(image, size, 0, rgb, FrameWidth * 3, nullptr)) {
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb, FrameWidth * 3, nullptr)) bytes.clear();
+    bytes.resize(bytes.empty() ? 0 : size);
+  }
   png_image_free(&image);
-  return written;
+  return bytes;
 }
 
-bool WriteCounts(std::FILE* stream) {
-  static uint8_t bytes[ImageSize * ImageSize * 4];
+// The counts, little-endian uint32, row-major.
+std::string CountsBytes() {
+  std::string bytes(ImageSize * ImageSize * 4, '\0');
   for (int i = 0; i < ImageSize * ImageSize; ++i) {
-    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(Counts[i] >> (8 * b));
+    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<char>(static_cast<uint8_t>(Counts[i] >> (8 * b)));
   }
-  return std::fwrite(bytes, 1, sizeof bytes, stream) == sizeof bytes;
+  return bytes;
 }
 
 bool ParseScene(const char* text, int& scene) {
@@ -205,6 +121,8 @@ bool ParseScene(const char* text, int& scene) {
 }
 
 int Main(int argc, char** argv) {
+  // A file opened later must not take a closed standard descriptor.
+  cli::OpenStandardDescriptors();
   InitInstructionSets();
   int scene = -1;
   const KernelChoice* kernel = nullptr;
@@ -242,13 +160,13 @@ int Main(int argc, char** argv) {
   }
 
   // Both files are opened before any work, so a bad path costs no render.
-  PendingFile png;
-  PendingFile counts;
-  std::string message;
-  if (pngPath && !OpenPending(png, pngPath, message)) return Fail(message);
-  if (countsPath && !OpenPending(counts, countsPath, message)) {
-    Discard(png);
-    return Fail(message);
+  std::unique_ptr<cli::PendingFile> png;
+  std::unique_ptr<cli::PendingFile> counts;
+  try {
+    if (pngPath) png = std::make_unique<cli::PendingFile>(pngPath);
+    if (countsPath) counts = std::make_unique<cli::PendingFile>(countsPath);
+  } catch (const std::runtime_error& e) {
+    return Fail(e.what());
   }
 
   // The scene, rendered as the benchmark renders it.
@@ -261,26 +179,22 @@ int Main(int argc, char** argv) {
   ProgramRun.PassTotal.store(0);
   RunScene(kernel->worker);
 
-  bool ok = true;
-  std::string failed;
-  if (png.stream) {
-    const bool written = WritePng(png.stream);
-    ok = std::fclose(png.stream) == 0 && written;
-    png.stream = nullptr;
-    if (!ok) failed = png.target;
+  std::string pngBytes;
+  std::string countsBytes;
+  std::vector<std::pair<cli::PendingFile*, const std::string*>> files;
+  if (png) {
+    pngBytes = PngBytes();
+    if (pngBytes.empty()) return Fail("cannot write " + png->Target() + ": the PNG could not be made");
+    files.push_back({png.get(), &pngBytes});
   }
-  if (ok && counts.stream) {
-    const bool written = WriteCounts(counts.stream);
-    ok = std::fclose(counts.stream) == 0 && written;
-    counts.stream = nullptr;
-    if (!ok) failed = counts.target;
+  if (counts) {
+    countsBytes = CountsBytes();
+    files.push_back({counts.get(), &countsBytes});
   }
-  PendingFile* const written[] = {&png, &counts};
-  if (ok) ok = PlaceAll(written, 2, failed);
-  if (!ok) {
-    Discard(png);
-    Discard(counts);
-    return Fail("cannot write " + failed);
+  try {
+    cli::CommitTogether(files);
+  } catch (const std::runtime_error& e) {
+    return Fail(e.what());
   }
 
   std::printf("%u\n", ProgramRun.PassTotal.load());

@@ -16,10 +16,10 @@ int RunCommand(const RunOptions& options, const std::string& version);
 // The processor, the kernels it can run, the processors this process may use.
 int InfoCommand(const std::string& version);
 
-// Passes until the duration ends or SIGINT/SIGTERM, each scene checked; the
-// summary on standard output (standard error with --json -). Exit code 0,
-// 1 if a count was wrong, 130/143 when stopped by SIGINT/SIGTERM, 2 for bad
-// input.
+// Passes until the duration ends or SIGINT/SIGTERM/SIGHUP, each scene
+// checked; the summary on standard output (standard error with --json -).
+// Exit code 0, 1 if a count was wrong, 130/143/129 when stopped by
+// SIGINT/SIGTERM/SIGHUP, 2 for bad input.
 int StressCommand(const StressOptions& options, const std::string& version);
 
 // The passes at 1, 2, 4, ... threads and at every processor, the table, the

@@ -42,7 +42,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   commands.stress->add_option("--threads", stress.threads, "workers (default: every logical processor this process may use)")
-      ->check(wholeNumberIn(1, MaxThreads));
+      ->transform(wholeNumberIn(1, MaxThreads));
   commands.stress->add_option("--json", stress.json, "also write the summary as JSON to FILE (- : standard output, then alone)")
       ->check(NonEmpty);
 
@@ -53,7 +53,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   commands.scaling->add_option("--passes", scaling.passes, "passes at each thread count; the speed is their median")
-      ->check(wholeNumberIn(1, MaxScalingPasses))
+      ->transform(wholeNumberIn(1, MaxScalingPasses))
       ->capture_default_str();
   commands.scaling->add_option("--chart", scaling.chart, "draw speed against threads into FILE.png or FILE.svg")
       ->check(ChartFile());

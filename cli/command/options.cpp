@@ -19,7 +19,9 @@ std::string OneLine(std::string message) {
   return "orvmark: " + message;
 }
 
-// A whole number from low to high, in decimal digits and nothing else.
+// A whole number from low to high, in decimal digits and nothing else; a
+// transform (applied with ->transform), which hands CLI11 the number without
+// leading zeros, as CLI11 reads a leading 0 as an octal prefix.
 CLI::Validator WholeNumberIn(int low, int high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
   return CLI::Validator(
@@ -33,6 +35,7 @@ CLI::Validator WholeNumberIn(int low, int high) {
         if (error == std::errc::result_out_of_range || value < low || value > high) {
           return text + " is not from " + range;
         }
+        text = std::to_string(value);
         return std::string();
       },
       "INT from " + range);
@@ -51,10 +54,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
       ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
   app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
-      ->check(WholeNumberIn(1, MaxThreads));
-  app.add_option("--runs", run.runs, "timed runs")->check(WholeNumberIn(1, MaxRuns))->capture_default_str();
+      ->transform(WholeNumberIn(1, MaxThreads));
+  app.add_option("--runs", run.runs, "timed runs")->transform(WholeNumberIn(1, MaxRuns))->capture_default_str();
   app.add_option("--passes", run.passes, "passes of the eight scenes a run")
-      ->check(WholeNumberIn(1, MaxPasses))
+      ->transform(WholeNumberIn(1, MaxPasses))
       ->capture_default_str();
   app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
       ->check([](const std::string& name) { return name.empty() ? std::string("the file name is empty") : std::string(); });

@@ -5,6 +5,7 @@
 
 #include "cli/command/commands.h"
 #include "cli/engine/planted_fault.h"
+#include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
 namespace orv::cli {
@@ -69,20 +70,28 @@ std::string KernelText(KernelId kernel) {
   return std::string(facts.name) + " (" + std::string(facts.unit) + ")";
 }
 
-bool DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* file) {
+bool ReportLost() {
+  const std::optional<std::string> error = StandardOutputError();
+  if (!error) return false;
+  static bool told = false;
+  if (!told) std::cerr << "orvmark: cannot write standard output: " << *error << '\n';
+  told = true;
+  return true;
+}
+
+int DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* file) {
   const std::string text = json.dump(2) + "\n";
   if (toStdout) {
-    std::cout << text << std::flush;
-    return true;
+    std::cout << text;
+    return ReportLost() ? ExitReportLost : ExitValid;
   }
-  if (!file) return true;
+  if (!file) return ExitValid;
   try {
     file->Commit(text);
   } catch (const std::runtime_error& e) {
-    Refuse(e.what());
-    return false;
+    return Refuse(e.what());
   }
-  return true;
+  return ExitValid;
 }
 
 }  // namespace orv::cli

@@ -39,8 +39,14 @@ std::string ProcessorList(const std::vector<int>& processors);
 // "six-lane (SSE2)".
 std::string KernelText(KernelId kernel);
 
-// The JSON on standard output, or into its file; false (and one line on
-// standard error) when the file cannot be written.
-bool DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* file);
+// Flushes standard output; true, with one line on standard error (said once
+// a process), when something written to it could not be. The command then
+// ends with ExitReportLost, writing no file.
+bool ReportLost();
+
+// The JSON on standard output, or into its file: ExitValid when delivered,
+// else (with one line on standard error) ExitReportLost when standard output
+// could not take it, ExitRefused when the file could not be written.
+int DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* file);
 
 }  // namespace orv::cli

@@ -55,28 +55,36 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     if (planted && planted->run == run) setup.fault = planted->row;
     // Fresh workers for every run, started and bound before its clock starts.
     RunEngine engine(setup);
+    ResultContext& context = result.context;
+    context.threadsStarted = run == 1 ? engine.Threads() : std::min(context.threadsStarted, engine.Threads());
     if (!headerShown) {
       result.context.usedProcessors = engine.DistinctProcessors();
       PrintHeader(report, result);
       headerShown = true;
     }
+    // A report no one can read ends the runs: the reader is gone or the device full.
+    if (ReportLost()) return ExitReportLost;
     const TimedRun timed = MeasureRun(engine, options.passes);
     RunRecord record =
-        TimedRecord(setup.threads, std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
+        TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
     record.mismatches = CheckRun(result.context.kernel, timed.sums);
     result.runs.push_back(std::move(record));
     PrintRun(report, run, result.runs.back());
   }
   PrintSummary(report, result);
+  if (ReportLost()) return ExitReportLost;
 
   const std::string json = ResultJson(result).dump(2) + "\n";
   if (jsonOnStdout) {
-    std::cout << json << std::flush;
+    std::cout << json;
+    if (ReportLost()) return ExitReportLost;
   } else if (jsonFile) {
     try {
       jsonFile->Commit(json);
     } catch (const std::runtime_error& e) {
-      return Refuse(e.what());
+      // A wrong count is told by its exit code whatever failed after it.
+      Refuse(e.what());
+      if (result.Valid()) return ExitRefused;
     }
   }
   if (!result.Valid()) {

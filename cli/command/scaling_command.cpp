@@ -50,6 +50,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   report << "Threads:    " << ProcessorList(counts) << ", one a processor; speed the median of " << options.passes
          << (options.passes == 1 ? " pass" : " passes") << "\n\n"
          << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   ScalingPlan plan;
   plan.kernel = kernel;
@@ -88,6 +89,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     report << wrong << (wrong == 1 ? " wrong scene" : " wrong scenes") << ": WRONG COUNTS\n";
   }
   report << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   if (chartFile) {
     ChartData chart;
@@ -102,13 +104,14 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       try {
         chartFile->Commit(*bytes);
       } catch (const std::runtime_error& e) {
-        return Refuse(e.what());
+        // A wrong count is told by its exit code whatever failed after it.
+        Refuse(e.what());
+        if (valid) return ExitRefused;
       }
     }
   }
-  if (!DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get())) {
-    return ExitRefused;
-  }
+  const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());
+  if (delivered != ExitValid && valid) return delivered;
   if (signal) return ExitCodeForSignal(signal);
   return valid ? ExitValid : ExitInvalid;
 }

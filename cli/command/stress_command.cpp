@@ -45,6 +45,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
          << '\n';
   report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
          << std::flush;
+  if (ReportLost()) return ExitReportLost;
 
   StressPlan plan;
   plan.kernel = kernel;
@@ -71,7 +72,10 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.context.threads = threads;
   result.context.duration = options.duration;
   report << '\n' << StressSummaryText(result) << std::flush;
-  if (!DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get())) return ExitRefused;
+  if (ReportLost()) return ExitReportLost;
+  const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());
+  // A wrong count is told by its exit code whatever failed after it.
+  if (delivered != ExitValid && result.Valid()) return delivered;
   return StressExitCode(result);
 }
 

@@ -4,6 +4,9 @@
 
 #include <sched.h>
 
+#include <string>
+#include <system_error>
+
 namespace orv::cli {
 namespace {
 
@@ -17,8 +20,8 @@ bool BindCallingThread(int processor) {
 
 // Marks one worker done with a job (or with its start) and wakes the caller
 // if it was the last.
-void Finish(std::atomic<int32_t>& remaining) {
-  if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_all();
+void Finish(std::atomic<int32_t>& remaining, int32_t workers = 1) {
+  if (remaining.fetch_sub(workers, std::memory_order_acq_rel) == workers) remaining.notify_all();
 }
 
 void WaitUntilZero(std::atomic<int32_t>& remaining) {
@@ -35,10 +38,20 @@ PersistentWorkers::PersistentWorkers(int count, const std::vector<int>& processo
     : body_(std::move(body)), bound_(static_cast<size_t>(count), -1) {
   remaining_.store(count, std::memory_order_relaxed);
   threads_.reserve(static_cast<size_t>(count));
+  std::string refused;
   for (int i = 0; i < count; ++i) {
     const int processor = processors.empty() ? -1 : processors[static_cast<size_t>(i) % processors.size()];
-    threads_.emplace_back([this, i, processor] { Loop(i, processor); });
+    try {
+      threads_.emplace_back([this, i, processor] { Loop(i, processor); });
+    } catch (const std::system_error& e) {
+      // The system lets no more threads start: the scene is whole with fewer.
+      refused = e.code().message();
+      break;
+    }
   }
+  const int started = Count();
+  if (started < count) Finish(remaining_, count - started);
+  if (started == 0) throw NoWorkerStarted("no worker thread could be started: " + refused);
   WaitUntilZero(remaining_);
 }
 

@@ -7,16 +7,24 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace orv::cli {
 
+// Not one worker could be started: "no worker thread could be started: REASON".
+struct NoWorkerStarted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class PersistentWorkers {
  public:
-  // Starts count workers; worker i is bound to processors[i % size] (not
-  // bound when processors is empty). Returns once every worker has bound
-  // itself and waits for its first job.
+  // Starts count workers, or as many of them as the system lets start (the
+  // first ones: Count() tells); worker i is bound to processors[i % size]
+  // (not bound when processors is empty). Returns once every started worker
+  // has bound itself and waits for its first job. Throws NoWorkerStarted
+  // when none could be.
   PersistentWorkers(int count, const std::vector<int>& processors, std::function<void(int32_t worker)> body);
   // Ends the workers; none may be inside a job.
   ~PersistentWorkers();
@@ -28,6 +36,7 @@ class PersistentWorkers {
   // is seen by the caller afterwards.
   void RunJob();
 
+  // The workers started, 1 to the count asked for.
   int Count() const { return static_cast<int>(threads_.size()); }
   // The processor worker i is bound to, or -1 where it could not be bound.
   int BoundProcessor(int worker) const { return bound_[static_cast<size_t>(worker)]; }

@@ -26,6 +26,9 @@ struct ResultContext {
   std::string processor;  // its brand
   KernelId kernel = KernelId::SixLane;
   int threads = 0;  // run, stress: the workers; scaling: the most threads measured, one a processor
+  // run, stress: the workers that started, threads or fewer where the system
+  // let no more start (run: the fewest of any run); 0 where not told.
+  int threadsStarted = 0;
   int passes = 0;   // run: passes of the eight scenes a run; scaling: passes at each thread count
   std::chrono::seconds duration{0};  // stress: the duration asked for
   // run: distinct processors the workers were bound to, what this process may
@@ -33,6 +36,9 @@ struct ResultContext {
   int usedProcessors = 0;
   int availableProcessors = 0;
   std::optional<int> quotaProcessors;
+
+  // threadsStarted, or threads where it was not told.
+  int StartedThreads() const { return threadsStarted > 0 ? threadsStarted : threads; }
 };
 
 struct RunRecord {

@@ -41,7 +41,7 @@ uint32_t RunEngine::RenderScene(int pass, int scene) {
   // No worker runs here: the scene's state is set plainly; the job's start
   // hands it to the workers and its end hands their results back.
   state_.SceneIndex = scene;
-  state_.RowCounter.store(setup_.threads - 1, std::memory_order_relaxed);
+  state_.RowCounter.store(Threads() - 1, std::memory_order_relaxed);  // the rows below go to each worker first
   state_.PassTotal.store(0, std::memory_order_relaxed);
   work_.faultCy = NAN;
   if (setup_.fault && setup_.fault->pass == pass && setup_.fault->scene == scene) {

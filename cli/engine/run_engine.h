@@ -47,7 +47,8 @@ struct SceneOutcome {
 
 class RunEngine {
  public:
-  // Starts and binds the workers. The kernel must be built in (BodiesOf)
+  // Starts and binds the workers (NoWorkerStarted when none can be started).
+  // The kernel must be built in (BodiesOf)
   // and runnable on this processor (std::invalid_argument otherwise). Asks
   // the processor's instruction sets and builds the colour table once per
   // process, before any worker starts.
@@ -71,6 +72,8 @@ class RunEngine {
   // The frame as the last scene left it: 800 x 600 pixels 0x00RRGGBB, row by row.
   std::span<const uint32_t> Frame() const { return {frame_.get(), FrameWidth * FrameHeight}; }
 
+  // The workers started: those asked for, or fewer where the system let no
+  // more start (PersistentWorkers).
   int Threads() const { return workers_->Count(); }
   // The processor worker i is bound to, -1 if none.
   int BoundProcessor(int worker) const { return workers_->BoundProcessor(worker); }

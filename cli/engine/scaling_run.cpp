@@ -29,11 +29,13 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
     RunEngine engine(setup);
 
     RunRecord run;
-    run.threads = threads;
+    // The workers that started: where the system lets no more start, the
+    // run is of those, and no larger count is tried.
+    run.threads = engine.Threads();
     double lastSpeed = 0;
     for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
       if (listener.progress) {
-        listener.progress({threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
+        listener.progress({run.threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
                            lastSpeed});
       }
       uint64_t iterations = 0;
@@ -42,7 +44,7 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
         const uint32_t expected = ExpectedSceneSum(plan.kernel, scene.scene);
         if (scene.sum != expected) {
           SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
-          if (listener.mismatch) listener.mismatch(mismatch, threads);
+          if (listener.mismatch) listener.mismatch(mismatch, run.threads);
           run.wrongScenes.push_back(mismatch);
         }
       };
@@ -56,9 +58,9 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
       run.passSpeeds.push_back(lastSpeed);
     }
     run.complete = static_cast<int>(run.passSpeeds.size()) == plan.passes;
-    const bool complete = run.complete;
+    const bool last = !run.complete || run.threads < threads;
     result.runs.push_back(std::move(run));
-    if (!complete) break;
+    if (last) break;
   }
   return result;
 }

@@ -55,6 +55,7 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
   ReferenceRows reference(plan.kernel, plan.processors);
 
   BenchmarkResult result;
+  result.context.threadsStarted = engine.Threads();
   int passes = 0;  // complete
   int errors = 0;
   const Clock::time_point start = Clock::now();
@@ -99,7 +100,7 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
     };
     const int rendered = engine.RunPass(pass, onScene, &end);
     if (rendered == 0) break;
-    RunRecord run = TimedRecord(plan.threads, Clock::now() - passStart, passIterations);
+    RunRecord run = TimedRecord(engine.Threads(), Clock::now() - passStart, passIterations);
     run.wrongScenes = std::move(wrongScenes);
     run.complete = rendered == SceneCount;
     result.runs.push_back(std::move(run));

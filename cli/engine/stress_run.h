@@ -68,8 +68,9 @@ struct StressListener {
 // Runs the stress test, telling the listener as it goes; stop is read after
 // every scene. The result holds a run for each pass (the last one unfinished
 // when the time or a stop ended it within the pass: complete false) with its
-// time, iterations, speed and wrong scenes, and how long it all took; its
-// context and stop signal are the caller's to fill.
+// workers, time, iterations, speed and wrong scenes, how long it all took
+// and, in its context, the workers that started (context.threadsStarted);
+// the rest of the context and the stop signal are the caller's to fill.
 BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop);
 
 }  // namespace orv::cli

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "cli/host/signals.h"
 
 namespace orv::cli {
 namespace {
@@ -18,71 +20,203 @@ std::runtime_error CannotWrite(const std::string& target, int error) {
   return std::runtime_error("cannot write " + target + ": " + std::strerror(error));
 }
 
-// The temporary file pending now, removed if the program is interrupted or
-// terminated before it is committed. One at a time; empty when none.
-char PendingPath[PATH_MAX];
-
-extern "C" void RemovePendingAndEnd(int signal) {
-  if (PendingPath[0] != '\0') unlink(PendingPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-void Track(const std::string& path) {
-  static const bool installed = [] {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingAndEnd);
-    return true;
-  }();
-  (void)installed;
-  if (path.size() < sizeof PendingPath) std::memcpy(PendingPath, path.c_str(), path.size() + 1);
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Untrack() { PendingPath[0] = '\0'; }
+// Where a chain of symbolic links ends: the path itself when it is no link
+// (or nothing yet), else the path its last link names, which may not exist.
+std::string FollowLinks(const std::string& target) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat facts;
+    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
+    std::vector<char> link(PATH_MAX);
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
+    if (n < 0) throw CannotWrite(target, errno);
+    const std::string next(link.data(), static_cast<size_t>(n));
+    path = next.front() == '/' ? next : DirectoryOf(path) + next;
+  }
+  throw CannotWrite(target, ELOOP);
+}
+
+// Takes ReservedBytes for the file now, at its start (the file is that long
+// until it is written); 0, or the reason it cannot be had.
+int Reserve(int descriptor) {
+  int error = posix_fallocate(descriptor, 0, ReservedBytes);
+  if (error != EOPNOTSUPP && error != EINVAL) return error;
+  // A file system without fallocate: bytes written take the space as well.
+  const std::string zeros(ReservedBytes, '\0');
+  for (size_t written = 0; written < zeros.size();) {
+    const ssize_t n = write(descriptor, zeros.data() + written, zeros.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    written += static_cast<size_t>(n);
+  }
+  return lseek(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
+void WriteAll(int descriptor, const std::string& bytes, const std::string& target) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw CannotWrite(target, n < 0 ? errno : EIO);
+    written += static_cast<size_t>(n);
+  }
+}
+
+// A second name for the file at path, beside it, that nothing had; empty
+// when none could be made.
+std::string KeepUnderAnotherName(const std::string& path) {
+  static std::random_device entropy;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = DirectoryOf(path) + "." + NameOf(path) + ".old." + std::to_string(entropy() % 1000000u);
+    if (link(path.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
 
 }  // namespace
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
+  path_ = FollowLinks(target_);
   struct stat existing;
-  if (stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) throw CannotWrite(target_, EISDIR);
-  const size_t slash = target_.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  temporary_ = directory + "." + name + ".XXXXXX";
+  if (stat(path_.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) throw CannotWrite(target_, EISDIR);
+    if (!S_ISREG(existing.st_mode)) {
+      // A device, FIFO or terminal: written itself. A FIFO's open waits for its reader.
+      do {
+        descriptor_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      } while (descriptor_ < 0 && errno == EINTR);
+      if (descriptor_ < 0) throw CannotWrite(target_, errno);
+      direct_ = true;
+      return;
+    }
+  }
+  temporary_ = DirectoryOf(path_) + "." + NameOf(path_) + ".XXXXXX";
   std::vector<char> pattern(temporary_.begin(), temporary_.end());
   pattern.push_back('\0');
-  descriptor_ = mkstemp(pattern.data());
-  if (descriptor_ < 0) throw CannotWrite(target_, errno);
-  temporary_ = pattern.data();
-  Track(temporary_);
+  {
+    // Made and known to the signal owner at once: a signal now finds it.
+    const StopSignalsHeld held;
+    descriptor_ = mkstemp(pattern.data());
+    if (descriptor_ < 0) {
+      temporary_.clear();
+      throw CannotWrite(target_, errno);
+    }
+    temporary_ = pattern.data();
+    slot_ = TrackPendingFile(temporary_.c_str());
+  }
+  // The space taken now: a full file system is known before any work.
+  if (const int error = Reserve(descriptor_)) {
+    Discard();
+    throw CannotWrite(target_, error);
+  }
   // mkstemp makes the file for its owner alone; a result is for everyone to read.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(descriptor_, 0666 & ~mask);
 }
 
-PendingFile::~PendingFile() {
-  if (descriptor_ >= 0) {
-    close(descriptor_);
+PendingFile::~PendingFile() { Discard(); }
+
+void PendingFile::Discard() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  if (!temporary_.empty()) {
+    const StopSignalsHeld held;
     unlink(temporary_.c_str());
     Untrack();
   }
 }
 
-void PendingFile::Commit(const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(descriptor_, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw CannotWrite(target_, n < 0 ? errno : EIO);
-    written += static_cast<size_t>(n);
+void PendingFile::Write(const std::string& bytes) {
+  try {
+    WriteAll(descriptor_, bytes, target_);
+    // What is left of the reserved space goes back.
+    if (!direct_ && bytes.size() < ReservedBytes && ftruncate(descriptor_, static_cast<off_t>(bytes.size())) != 0) {
+      throw CannotWrite(target_, errno);
+    }
+  } catch (const std::runtime_error&) {
+    Discard();
+    throw;
   }
   const int closed = close(descriptor_);
   descriptor_ = -1;
-  const bool renamed = closed == 0 && rename(temporary_.c_str(), target_.c_str()) == 0;
-  const int error = errno;
-  if (!renamed) unlink(temporary_.c_str());
+  if (closed != 0) {
+    const int error = errno;
+    Discard();
+    throw CannotWrite(target_, error);
+  }
+}
+
+void PendingFile::Commit(const std::string& bytes) {
+  Write(bytes);
+  if (direct_) return;  // written itself
+  const StopSignalsHeld held;
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    Discard();
+    throw CannotWrite(target_, error);
+  }
   Untrack();
-  if (!renamed) throw CannotWrite(target_, error);
+}
+
+void PendingFile::Untrack() {
+  UntrackPendingFile(slot_);
+  slot_ = -1;
+  temporary_.clear();
+}
+
+void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files) {
+  for (const auto& [file, bytes] : files) file->Write(*bytes);
+  // No signal between the renames and the removal of the earlier files' second names.
+  const StopSignalsHeld held;
+  // Each earlier file kept under a second name until every new one is in place.
+  std::vector<std::string> kept(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    PendingFile& file = *files[i].first;
+    if (file.direct_) continue;
+    struct stat existing;
+    bool placed = true;
+    int error = 0;
+    if (lstat(file.path_.c_str(), &existing) == 0) {
+      kept[i] = KeepUnderAnotherName(file.path_);
+      if (kept[i].empty()) placed = false, error = errno;
+    }
+    if (placed && rename(file.temporary_.c_str(), file.path_.c_str()) != 0) {
+      placed = false;
+      error = errno;
+      if (!kept[i].empty()) unlink(kept[i].c_str());
+      kept[i].clear();
+    }
+    if (!placed) {
+      // The earlier targets return, or their names are free again.
+      for (size_t j = i; j-- > 0;) {
+        PendingFile& back = *files[j].first;
+        if (back.direct_) continue;  // written itself: nothing to take back
+        if (kept[j].empty()) {
+          unlink(back.path_.c_str());
+        } else {
+          rename(kept[j].c_str(), back.path_.c_str());
+        }
+      }
+      for (const auto& [other, ignored] : files) other->Discard();
+      throw CannotWrite(file.target_, error);
+    }
+    file.Untrack();
+  }
+  for (const std::string& name : kept) {
+    if (!name.empty()) unlink(name.c_str());
+  }
 }
 
 }  // namespace orv::cli

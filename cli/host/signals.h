@@ -1,18 +1,26 @@
-// Ending a long run early: SIGINT (Ctrl-C) and SIGTERM ask the run to stop.
-// The handler only records which signal came; the run reads that between
-// scenes, ends there with its summary and exits with 128 plus the signal's
-// number, as a shell reports a process ended by it (130, 143). A second
-// signal of either kind is not caught: it ends the process at once.
+// Every signal that ends orvmark has one owner here: SIGINT (Ctrl-C),
+// SIGTERM and SIGHUP (the terminal gone).
+//
+// During a long run (between CatchStopSignals and ReleaseStopSignals) the
+// first of them asks the run to stop: the handler only records which signal
+// came; the run reads that between scenes, ends there with its summary and
+// exits with 128 plus the signal's number, as a shell reports a process
+// ended by it (130, 143, 129). Any other time, and for the second signal of
+// a run, the signal ends the process at once: every pending output file is
+// removed first, then the process ends by the signal itself.
 #pragma once
+
+#include <signal.h>
 
 #include <atomic>
 
 namespace orv::cli {
 
-// Installs the handlers for SIGINT and SIGTERM and clears any earlier request.
+// Installs the handlers (once) and lets the next signal ask the run to stop;
+// clears any earlier request.
 void CatchStopSignals();
 
-// Puts back the handlers that were in place before CatchStopSignals.
+// From now on a signal ends the process (removing the pending files).
 void ReleaseStopSignals();
 
 // The signal that asked the run to stop, or 0 while none has.
@@ -21,5 +29,25 @@ int StopSignal();
 // Whether a stop has been asked for, as a flag a run can be handed to read
 // between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
+
+// The pending files a signal must remove: Track returns a slot (-1 when the
+// path is too long or every slot is taken; the file is then not removed),
+// Untrack gives it back. Installs the handlers. The stop signals are held
+// off while a slot changes.
+int TrackPendingFile(const char* path);
+void UntrackPendingFile(int slot);
+
+// Holds the stop signals off for its lifetime, on this thread: a pending
+// file made or put in place while one lives is tracked or untracked with it.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;  // the thread's signal mask before
+};
 
 }  // namespace orv::cli

@@ -43,7 +43,12 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
       << result.context.availableProcessors << " available";
   if (result.context.quotaProcessors) out << " (CPU quota: " << *result.context.quotaProcessors << ")";
   out << '\n';
-  out << "Threads:            " << result.context.threads << ", one per processor in turn\n";
+  const ResultContext& context = result.context;
+  out << "Threads:            ";
+  if (context.StartedThreads() < context.threads) out << context.StartedThreads() << " of ";
+  out << context.threads;
+  if (context.StartedThreads() < context.threads) out << " started (no more could be)";
+  out << ", one per processor in turn\n";
   out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
   out << "Workload:           " << result.context.passes << " passes of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations\n";

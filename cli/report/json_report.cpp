@@ -42,6 +42,7 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   j["available_logical_processors"] = context.availableProcessors;
   j["cpu_quota_processors"] = context.quotaProcessors ? json(*context.quotaProcessors) : json(nullptr);
   j["threads"] = context.threads;
+  j["threads_started"] = context.StartedThreads();
   j["passes"] = context.passes;
   j["iterations"] = result.Iterations();
   j["expected_iterations"] = result.ExpectedIterations();

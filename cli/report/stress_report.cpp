@@ -47,6 +47,7 @@ PassCounts CountPasses(const BenchmarkResult& result) {
 std::string SignalName(int signal) {
   if (signal == SIGINT) return "SIGINT";
   if (signal == SIGTERM) return "SIGTERM";
+  if (signal == SIGHUP) return "SIGHUP";
   return "signal " + std::to_string(signal);
 }
 
@@ -87,8 +88,11 @@ std::string StressSummaryText(const BenchmarkResult& result) {
   std::string text;
   const std::string stopped = result.stopSignal ? ", stopped by " + SignalName(result.stopSignal) : "";
   const std::string kernel(FactsOf(setup.kernel).name);
-  std::snprintf(line, sizeof line, "Stress test: %s kernel, %d thread%s, %s of %s%s\n", kernel.c_str(),
-                setup.threads, setup.threads == 1 ? "" : "s",
+  const int started = setup.StartedThreads();
+  const std::string startedOf = started < setup.threads ? std::to_string(started) + " of " : std::string();
+  std::snprintf(line, sizeof line, "Stress test: %s kernel, %s%d thread%s, %s of %s%s\n", kernel.c_str(),
+                startedOf.c_str(), setup.threads,
+                setup.threads == 1 ? "" : (startedOf.empty() ? "s" : "s started"),
                 ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
                 ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
@@ -129,6 +133,7 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   const PassCounts counts = CountPasses(result);
   json j = ContextJson(result.context);
   j["threads"] = result.context.threads;
+  j["threads_started"] = result.context.StartedThreads();
   j["duration_seconds"] = result.context.duration.count();
   j["elapsed_seconds"] = result.elapsedSeconds;
   j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);

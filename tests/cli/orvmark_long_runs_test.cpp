@@ -9,7 +9,9 @@
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -266,6 +268,137 @@ TEST_F(LongRuns, SigintAndSigtermEndTheRunAfterTheCurrentSceneWithTheSummary) {
     EXPECT_LT(written - lastScene, 0.25) << "summary at " << written - started << " s of the run's "
                                          << j["elapsed_seconds"] << " s";
     fs::remove(Work("stress.json"));
+  }
+}
+
+// Names in the work directory that start with a dot: pending files left.
+std::vector<std::string> Hidden(const std::vector<std::string>& names) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : names) {
+    if (name.rfind('.', 0) == 0) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+// Two stop signals 10 ms apart, of either kind: the second ends the process
+// at once, and no pending file of any output is left. Should the run have
+// ended its scene between the two, it exits with the first one's code, its
+// files in place.
+TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
+  struct Case {
+    const char* line;
+    const char* progress;
+    int first;
+    int second;
+  };
+  const Case cases[] = {
+      {"stress --duration 10m --threads 1 --kernel six-lane --json f.json", "stress ", SIGINT, SIGINT},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.png", "scaling ", SIGINT, SIGTERM},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", SIGTERM, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::unique_ptr<Started> run = Start(c.line);
+    ASSERT_TRUE(run && run->spawned());
+    ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
+    run->Signal(c.first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    run->Signal(c.second);
+    const Ended r = run->Wait(std::chrono::seconds(120));
+    EXPECT_TRUE(r.exitCode == -1 || r.exitCode == 128 + c.first) << r.exitCode << "\n" << r.err;
+    EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
+    for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
+// SIGHUP (the terminal closed) ends a long run as SIGTERM does: after the
+// scene under way, with the summary and the JSON, exit code 129, and no
+// pending file left (the chart, with no thread count measured in full, is
+// not drawn).
+TEST_F(LongRuns, SighupEndsALongRunWithItsSummary) {
+  struct Case {
+    const char* line;
+    const char* progress;
+    const char* stopped;
+  };
+  const Case cases[] = {
+      {"stress --duration 10m --threads 1 --kernel six-lane --json f.json", "stress ", ", stopped by SIGHUP\n"},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", "Stopped by SIGHUP after "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::unique_ptr<Started> run = Start(c.line);
+    ASSERT_TRUE(run && run->spawned());
+    ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
+    run->Signal(SIGHUP);
+    const Ended r = run->Wait(std::chrono::seconds(120));
+    EXPECT_EQ(r.exitCode, 129) << r.err;
+    EXPECT_NE(r.out.find(c.stopped), std::string::npos) << r.out;
+    EXPECT_EQ(json::parse(ReadFile(Work("f.json")))["stopped_by"], "SIGHUP");
+    EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
+    for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
+// A wrong count exits with 1 whatever fails after it: here the JSON, on a
+// full device (made in the test's own directory), cannot be written, which
+// is told on a line of its own.
+TEST_F(LongRuns, WrongCountExitsWithOneWhenTheJsonCannotBeWrittenEither) {
+  if (mknod(Work("full.json").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "mknod is not permitted here";
+  }
+  struct Case {
+    const char* line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"stress --duration 1s --threads 2 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 1 300"},
+      {"scaling --passes 1 --kernel six-lane --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 17 300"},
+      {"--kernel six-lane --threads 2 --runs 1 --passes 1 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 5 300 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Ended r = Run(c.line, ORVMARK_WITH_FAULT, c.fault);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> lines = Lines(r.err);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "orvmark: cannot write full.json: No space left on device"), 1)
+        << r.err;
+    EXPECT_TRUE(fs::is_character_file(Work("full.json")));
+  }
+}
+
+// A full file system is found before the first timed run, not after the
+// whole run: the output's space is taken when its file is made. The full
+// file system is a small tmpfs mounted in the test's own directory, filled.
+TEST_F(LongRuns, FullFileSystemIsRefusedBeforeTheRun) {
+  const fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    const fs::path& path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  {
+    std::ofstream fill(small / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
+  }
+  for (const std::string& line : {"stress --duration 30s --threads 1 --json " + (small / "s.json").string(),
+                                 "scaling --passes 30 --json s.json --chart " + (small / "c.png").string(),
+                                 "--passes 300 --threads 1 --json " + (small / "r.json").string()}) {
+    SCOPED_TRACE(line);
+    const Clock::time_point start = Clock::now();
+    const Ended r = Run(line);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(": No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 20.0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"fill"});
+    EXPECT_TRUE(FilesMade().empty());
   }
 }
 

@@ -2,10 +2,15 @@
 // error, nothing on standard output, no file), valid runs on one, two and
 // every processor with the exact counts of each kernel's rule, the report's
 // form, the JSON's keys and types, and a build with one wrong count planted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/scenes.h"
@@ -317,6 +323,179 @@ TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
   EXPECT_TRUE(FilesMade().empty());
+}
+
+// Run as root, --json onto a device, a FIFO or a link: the device and the
+// FIFO are written, the link's file is replaced and the link stays. The
+// device is the null device made in the test's own directory.
+TEST_F(Orvmark, JsonOntoADeviceAFifoOrALinkWritesThroughIt) {
+  const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --json ";
+  const bool mknodAllowed = mknod((work_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (mknodAllowed) {
+    const OrvmarkRun device = Run(run + "null");
+    EXPECT_EQ(device.exitCode, 0) << device.err;
+    EXPECT_TRUE(fs::is_character_file(work_ / "null"));
+    EXPECT_EQ(FilesMade(), std::vector<std::string>{(work_ / "null").string()});
+    fs::remove(work_ / "null");
+  }
+
+  ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0);
+  // Opened first without waiting, read after the run: the JSON fits in the pipe.
+  const int reader = open((work_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const OrvmarkRun fifo = Run(run + "pipe");
+  EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+  std::string sent;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) sent.append(buffer, static_cast<size_t>(n));
+  close(reader);
+  ASSERT_FALSE(sent.empty());
+  ExpectResultJson(json::parse(sent), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+  EXPECT_TRUE(fs::is_fifo(work_ / "pipe"));
+  fs::remove(work_ / "pipe");
+
+  fs::create_directory(work_ / "kept");
+  std::ofstream(work_ / "kept" / "result.json") << "earlier";
+  fs::create_symlink("kept/result.json", work_ / "latest.json");
+  const OrvmarkRun link = Run(run + "latest.json");
+  EXPECT_EQ(link.exitCode, 0) << link.err;
+  EXPECT_TRUE(fs::is_symlink(work_ / "latest.json"));
+  ExpectResultJson(ReadJson("kept/result.json"), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+  EXPECT_EQ(FilesMade().size(), 3u) << "the directory, its file and the link";
+  if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
+}
+
+// Started with standard input, output or error closed, the program must not
+// take their descriptors for its files: the JSON is then the JSON alone.
+TEST_F(Orvmark, ClosedStandardDescriptorsAreNotTakenByTheJsonFile) {
+  for (const char* closed : {">&-", "<&- >&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    const OrvmarkRun run =
+        RunRedirected("--kernel six-lane --threads 1 --passes 1 --runs 1 --json out.json", closed);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ReadFile(work_ / "out.json");
+    ASSERT_TRUE(json::accept(text)) << text.substr(0, 300);
+    ExpectResultJson(json::parse(text), "six-lane", 1, 1, 1, SixLanePassTotal, true);
+    EXPECT_EQ(FilesMade(), std::vector<std::string>{(work_ / "out.json").string()});
+    fs::remove(work_ / "out.json");
+  }
+}
+
+// A report that cannot be written ends with exit code 1 and one line on
+// standard error, and leaves no file: standard output on a full device (made
+// in the test's own directory), for a run, its JSON on standard output, the
+// help, the version and info.
+TEST_F(Orvmark, ReportOnAFullDeviceEndsWithExitOneAndOneLine) {
+  const fs::path full = dir_ / "full";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted here";
+  for (const char* arguments : {"--kernel six-lane --threads 1 --passes 1 --runs 1 --json r.json",
+                                "--kernel six-lane --threads 1 --passes 1 --runs 1 --json -", "--help", "run --help",
+                                "--version", "info", "stress --duration 1s --threads 1 --json r.json"}) {
+    SCOPED_TRACE(arguments);
+    const OrvmarkRun run = RunRedirected(arguments, ">'" + full.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string line = "orvmark: cannot write standard output: No space left on device\n";
+    EXPECT_TRUE(run.err.size() >= line.size() && run.err.substr(run.err.size() - line.size()) == line) << run.err;
+    EXPECT_EQ(run.err.find(line), run.err.size() - line.size()) << "told once";
+    EXPECT_TRUE(FilesMade().empty());
+    for (const std::string& made : FilesMade()) fs::remove_all(made);
+  }
+  EXPECT_TRUE(fs::is_character_file(full));
+}
+
+// A reader gone (`orvmark | head -c 1`): the program is not ended by
+// SIGPIPE, it ends with exit code 1 and one line, and no pending file is
+// left. The pipe has no reader from the start, so every write fails.
+TEST_F(Orvmark, ReaderOfStandardOutputGoneEndsWithExitOneAndNoPendingFile) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const fs::path err = dir_ / "stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    close(ends[1]);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(errFile, 2);
+    if (chdir(work_.c_str()) != 0) _exit(127);
+    execl(ORVMARK, ORVMARK, "--kernel", "six-lane", "--threads", "1", "--passes", "1", "--runs", "2", "--json",
+          "r.json", nullptr);
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(ReadFile(err), "orvmark: cannot write standard output: Broken pipe\n");
+  EXPECT_TRUE(FilesMade().empty());
+}
+
+// Threads that cannot be started (the system refuses them, here a preloaded
+// shim past the first N): the run goes on with the workers that started, says
+// how many in the report and the JSON, and counts exactly; with none, one
+// line and exit code 1, no file; never an abort.
+TEST_F(Orvmark, WorkersThatCannotStartLeaveTheRunToThoseThatDid) {
+  // The address sanitizer's runtime need not be first when a shim is preloaded.
+  const std::string shim = std::string("LD_PRELOAD=") + THREAD_LIMIT_SHIM + " ASAN_OPTIONS=verify_asan_link_order=0";
+  const OrvmarkRun some = Run("--kernel six-lane --threads 4 --passes 1 --runs 2 --json r.json", ORVMARK,
+                              shim + " ORVMARK_THREADS_ALLOWED=2");
+  EXPECT_EQ(some.exitCode, 0) << some.err;
+  EXPECT_NE(some.out.find("\nThreads:            2 of 4 started (no more could be), one per processor in turn\n"),
+            std::string::npos)
+      << some.out;
+  const json result = ReadJson("r.json");
+  EXPECT_EQ(result["threads"], 4);
+  EXPECT_EQ(result["threads_started"], 2);
+  EXPECT_EQ(result["logical_processors"], std::min(2, AffinityCount()));
+  EXPECT_EQ(result["iterations"], SixLanePassTotal);
+  EXPECT_EQ(result["valid"], true);
+  EXPECT_EQ(result["runs"].size(), 2u);
+
+  const OrvmarkRun stress = Run("stress --kernel six-lane --threads 3 --duration 1s --json s.json", ORVMARK,
+                                shim + " ORVMARK_THREADS_ALLOWED=1");
+  EXPECT_EQ(stress.exitCode, 0) << stress.err;
+  EXPECT_NE(stress.out.find("Stress test: six-lane kernel, 1 of 3 threads started, "), std::string::npos)
+      << stress.out;
+  EXPECT_EQ(ReadJson("s.json")["threads_started"], 1);
+  fs::remove(work_ / "r.json");
+  fs::remove(work_ / "s.json");
+
+  for (const char* arguments : {"--kernel six-lane --threads 4 --passes 1 --runs 1 --json r.json",
+                                "stress --kernel six-lane --threads 2 --duration 1s --json s.json",
+                                "scaling --kernel six-lane --passes 1 --json c.json --chart c.png"}) {
+    SCOPED_TRACE(arguments);
+    const OrvmarkRun none = Run(arguments, ORVMARK, shim + " ORVMARK_THREADS_ALLOWED=0");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(Lines(none.err).size(), 1u) << none.err;
+    EXPECT_NE(none.err.find("orvmark: no worker thread could be started: Resource temporarily unavailable\n"),
+              std::string::npos)
+        << none.err;
+    EXPECT_TRUE(FilesMade().empty());
+  }
+}
+
+// Numbers are decimal everywhere: a leading zero is no octal prefix.
+TEST_F(Orvmark, NumbersWithLeadingZerosAreDecimal) {
+  const OrvmarkRun run = Run("--kernel six-lane --threads 010 --passes 01 --runs 02 --json -");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json result = json::parse(run.out);
+  EXPECT_EQ(result["threads"], 10);
+  EXPECT_EQ(result["passes"], 1);
+  EXPECT_EQ(result["runs"].size(), 2u);
+
+  const OrvmarkRun stress = Run("stress --kernel six-lane --threads 08 --duration 01s --json -");
+  ASSERT_EQ(stress.exitCode, 0) << stress.err;
+  EXPECT_EQ(json::parse(stress.out)["threads"], 8);
+  EXPECT_EQ(json::parse(stress.out)["duration_seconds"], 1);
+
+  const OrvmarkRun scaling = Run("scaling --kernel six-lane --passes 02 --json -");
+  ASSERT_EQ(scaling.exitCode, 0) << scaling.err;
+  EXPECT_EQ(json::parse(scaling.out)["rows"][0]["pass_speeds"].size(), 2u);
+
+  const OrvmarkRun big = Run("--threads 01025");
+  EXPECT_EQ(big.exitCode, 2);
+  EXPECT_EQ(big.err, "orvmark: --threads: 01025 is not from 1 to 1024\n");
 }
 
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {

@@ -1,8 +1,15 @@
 // orvmark's pure parts: the check of a run's sums against the figures every
 // correct run counts, the CPU quota of a control group, the default worker
 // count, the spread of the runs' speeds and the file written whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +23,7 @@
 #include "cli/host/processor_budget.h"
 #include "cli/report/statistics.h"
 #include "tests/scene_sums.h"
+#include "tests/text_files.h"
 
 namespace orv::cli {
 namespace {
@@ -248,6 +256,74 @@ TEST_F(OutputFiles, UnwritableTargetsRefusedAtOnce) {
   }
   EXPECT_THROW(PendingFile file(root_.string()), std::runtime_error);  // a directory
   EXPECT_TRUE(Names().empty());
+}
+
+// What a reader of a FIFO opened without waiting gets within ten seconds:
+// the bytes written to it until `size` have come.
+std::string ReadFifo(int reader, size_t size) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.size() < size && std::chrono::steady_clock::now() < end) {
+    char buffer[4096];
+    const ssize_t n = read(reader, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<size_t>(n));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return got;
+}
+
+// A target that is not a regular file is written itself, never replaced: a
+// character device (the null device, made in the test's own directory) and
+// a FIFO. A symbolic link is followed: the file it leads to is replaced
+// whole, or made where it leads nowhere yet, and the link stays a link.
+TEST_F(OutputFiles, DevicesAndFifosWrittenInPlaceLinksFollowed) {
+  const fs::path device = root_ / "null";
+  const bool mknodAllowed = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (mknodAllowed) {
+    PendingFile(device.string()).Commit("to the null device\n");
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_EQ(Names(), std::vector<std::string>{"null"});
+    fs::create_symlink("null", root_ / "null.link");
+    PendingFile((root_ / "null.link").string()).Commit("through a link\n");
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_TRUE(fs::is_symlink(root_ / "null.link"));
+    fs::remove(root_ / "null.link");
+    fs::remove(device);
+  }
+
+  const fs::path fifo = root_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string text = "{\"valid\": true}\n";
+  PendingFile(fifo.string()).Commit(text);
+  EXPECT_EQ(ReadFifo(reader, text.size()), text);
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
+  fs::remove(fifo);
+
+  fs::create_directory(root_ / "results");
+  std::ofstream(root_ / "results" / "real.json") << "earlier";
+  fs::create_symlink("results/real.json", root_ / "link.json");
+  fs::create_symlink("link.json", root_ / "link-to-link.json");
+  PendingFile((root_ / "link-to-link.json").string()).Commit("replaced\n");
+  EXPECT_EQ(test_text::ReadFile(root_ / "results" / "real.json"), "replaced\n");
+  EXPECT_TRUE(fs::is_symlink(root_ / "link.json"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "link-to-link.json"));
+  EXPECT_EQ(fs::read_symlink(root_ / "link.json"), "results/real.json");
+  fs::create_symlink("results/new.json", root_ / "dangling.json");
+  PendingFile((root_ / "dangling.json").string()).Commit("made\n");
+  EXPECT_EQ(test_text::ReadFile(root_ / "results" / "new.json"), "made\n");
+  EXPECT_TRUE(fs::is_symlink(root_ / "dangling.json"));
+  std::vector<std::string> inResults;
+  for (const auto& entry : fs::directory_iterator(root_ / "results")) inResults.push_back(entry.path().filename());
+  std::sort(inResults.begin(), inResults.end());
+  EXPECT_EQ(inResults, (std::vector<std::string>{"new.json", "real.json"})) << "no temporary left";
+  if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
 }
 
 }  // namespace

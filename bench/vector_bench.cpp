@@ -6,7 +6,9 @@
 //    (x0 = -0.5, PixelStep 1e-9, cy = 0); the steady state of the kernel's
 //    step on K independent vectors that never escape, every m tested and
 //    nothing refilled (the bound of the design on this processor; K = 2, 4,
-//    6, 8); and the kernel's pass with K vectors in flight instead of its own;
+//    6, 8); the kernel's pass with K vectors in flight instead of its own;
+//    and, per kernel, the pass against the best steady state timed beside it
+//    (PassAgainstSteadyState: the share of the bound the pass reaches);
 //  - on every allowed processor at once: one thread pinned to each runs the
 //    pass's rows, reporting the total rate and the rate per core.
 // A kernel whose instruction set the processor lacks is skipped with an error.
@@ -124,7 +126,13 @@ void SteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction
   ReportRate(state, total);
 }
 
-using RowWithFunction = void (*)(int, double, double, double, double, uint32_t*);
+// The kernel's row with `vectors` vectors in flight.
+using RowWithFunction = void (*)(int vectors, double x0, double pixelStep, double doubling, double cy,
+                                 uint32_t* rowBuffer);
+
+void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer) {
+  Avx512KernelWith(vectors, Avx512Constants{x0, pixelStep, doubling}, cy, rowBuffer);
+}
 
 void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction row) {
   if (!Runs(state, kernel)) return;
@@ -143,6 +151,46 @@ void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction
     }
   }
   ReportRate(state, total);
+}
+
+// The kernel's pass against the bound of its design, on the same core in
+// the same run: each iteration times the pass (every tenth row of the eight
+// scenes, as SceneRows/scene:8) and then the steady state on 2, 4, 6 and 8
+// vectors. Counters: the pass rate, the best steady state (and its K), and
+// the pass as a percentage of it.
+template <class Binding>
+void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction run) {
+  if (!Runs(state, kernel)) return;
+  using Clock = std::chrono::steady_clock;
+  constexpr int32_t Steps = ImageSize * IterationLimit / 24;
+  constexpr int Counts = 4;  // K = 2, 4, 6, 8
+  double passDone = 0, passSeconds = 0;
+  std::array<double, Counts> steadyDone{}, steadySeconds{};
+  for (auto _ : state) {
+    const auto passStart = Clock::now();
+    passDone += static_cast<double>(Rows<Binding>(AllScenes));
+    passSeconds += std::chrono::duration<double>(Clock::now() - passStart).count();
+    for (int i = 0; i < Counts; ++i) {
+      const auto steadyStart = Clock::now();
+      const uint64_t done = run(2 * (i + 1), Steps, Doubling);
+      steadySeconds[i] += std::chrono::duration<double>(Clock::now() - steadyStart).count();
+      if (done == 0) {
+        state.SkipWithError("a never-escaping point escaped");
+        return;
+      }
+      steadyDone[i] += static_cast<double>(done);
+    }
+  }
+  int best = 0;
+  for (int i = 1; i < Counts; ++i) {
+    if (steadyDone[i] / steadySeconds[i] > steadyDone[best] / steadySeconds[best]) best = i;
+  }
+  const double pass = passDone / passSeconds;
+  const double steady = steadyDone[best] / steadySeconds[best];
+  state.counters["pass"] = benchmark::Counter(pass);
+  state.counters["steady_best"] = benchmark::Counter(steady);
+  state.counters["steady_best_K"] = 2 * (best + 1);
+  state.counters["pass_percent"] = 100 * pass / steady;
 }
 
 // The processors this process may run on.
@@ -218,7 +266,13 @@ void Avx2PassWithVectors(benchmark::State& state) {
   PassWithVectorsOf(state, KernelId::Avx2, wide_bench::Avx2RowWith);
 }
 void Avx512PassWithVectors(benchmark::State& state) {
-  PassWithVectorsOf(state, KernelId::Avx512, wide_bench::Avx512RowWith);
+  PassWithVectorsOf(state, KernelId::Avx512, Avx512RowWith);
+}
+void Avx2PassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<Avx2WorkerBinding>(state, KernelId::Avx2, wide_bench::Avx2SteadyState);
+}
+void Avx512PassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<Avx512WorkerBinding>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
 }
 void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
@@ -236,6 +290,8 @@ BENCHMARK(Avx2SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::k
 BENCHMARK(Avx512SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx2PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,8 +7,10 @@
 //    step on K independent vectors that never escape, every m tested and
 //    nothing refilled (the bound of the design on this processor; K = 2, 4,
 //    6, 8); the kernel's pass with K vectors in flight instead of its own;
-//    and, per kernel, the pass against the best steady state timed beside it
-//    (PassAgainstSteadyState: the share of the bound the pass reaches);
+//    and, per kernel, the pass (every row of the eight scenes through
+//    RenderRows) against the best steady state timed beside it
+//    (PassAgainstSteadyState: the share of the bound the pass reaches; for
+//    AVX-512 also one row at a time, RowByRowPassAgainstSteadyState);
 //  - on every allowed processor at once: one thread pinned to each runs the
 //    pass's rows, reporting the total rate and the rate per core.
 // A kernel whose instruction set the processor lacks is skipped with an error.
@@ -26,6 +28,7 @@
 
 #include "bench/wide_lanes.h"
 #include "core/instruction_sets.h"
+#include "core/row_worker.h"
 #include "core/scenes.h"
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
@@ -73,6 +76,26 @@ uint64_t Rows(int scene) {
   if (scene != AllScenes) return SceneRows<Binding>(scene);
   uint64_t total = 0;
   for (int s = 0; s < SceneCount; ++s) total += SceneRows<Binding>(s);
+  return total;
+}
+
+// Every row of the eight scenes through RenderRows on one worker, as a run's
+// worker renders them (a kernel that runs the row loop itself runs it); the
+// sum of the counts.
+template <class Binding>
+uint64_t WholeScenes() {
+  static std::vector<uint32_t> frame(static_cast<size_t>(FrameWidth) * FrameHeight);
+  static RunState run;
+  BuildColourTable();
+  run.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(frame.data()), FrameWidth * 4};
+  uint64_t total = 0;
+  for (int s = 0; s < SceneCount; ++s) {
+    run.SceneIndex = s;
+    run.RowCounter.store(0);  // worker 0 renders row 0, then claims 1, 2, ...
+    run.PassTotal.store(0);
+    RenderRows<Binding>(run, 0);
+    total += run.PassTotal.load();
+  }
   return total;
 }
 
@@ -154,9 +177,9 @@ void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction
 }
 
 // The kernel's pass against the bound of its design, on the same core in
-// the same run: each iteration times the pass (every tenth row of the eight
-// scenes, as SceneRows/scene:8) and then the steady state on 2, 4, 6 and 8
-// vectors. Counters: the pass rate, the best steady state (and its K), and
+// the same run: each iteration times the pass (every row of the eight
+// scenes through RenderRows on one worker) and then the steady state on 2,
+// 4, 6 and 8 vectors. Counters: the pass rate, the best steady state (and its K), and
 // the pass as a percentage of it.
 template <class Binding>
 void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction run) {
@@ -168,7 +191,7 @@ void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadySt
   std::array<double, Counts> steadyDone{}, steadySeconds{};
   for (auto _ : state) {
     const auto passStart = Clock::now();
-    passDone += static_cast<double>(Rows<Binding>(AllScenes));
+    passDone += static_cast<double>(WholeScenes<Binding>());
     passSeconds += std::chrono::duration<double>(Clock::now() - passStart).count();
     for (int i = 0; i < Counts; ++i) {
       const auto steadyStart = Clock::now();
@@ -274,6 +297,10 @@ void Avx2PassAgainstSteadyState(benchmark::State& state) {
 void Avx512PassAgainstSteadyState(benchmark::State& state) {
   PassAgainstSteadyStateOf<Avx512WorkerBinding>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
 }
+// The AVX-512 kernel one row at a time, its lanes drained at each row's end.
+void Avx512RowByRowPassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<WideWorkerBinding<Avx512Kernel>>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
+}
 void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
 void SixLaneAllCores(benchmark::State& state) { AllCoresOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
@@ -292,6 +319,7 @@ BENCHMARK(Avx2PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmar
 BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512RowByRowPassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);

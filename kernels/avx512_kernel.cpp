@@ -12,18 +12,30 @@
 //   y  = xy * 2.0 + cy       (xy * 2.0 is bit for bit xy + xy)
 //
 // Eight vectors of eight lanes carry 64 pixels, each lane on its own; a step
-// gives every lane one tested iteration. The row keeps one step counter g;
-// each lane keeps the step it started at and its column, in vectors of
+// gives every lane one tested iteration. The kernel keeps one step counter
+// g; each lane keeps the step it started at and its ticket, in vectors of
 // eight 32-bit integers beside its vector of doubles, so that a lane's count
 // is g - start + 1 at the step it finished. The deadline, the earliest start
 // + 2399, is the only step at which a lane can reach the limit.
 //
+// The kernel runs the worker's row loop itself (Avx512Rows), so that lanes
+// run on from one row into the next instead of idling at a row's end. The
+// worker's rows, in the order it claims them, are numbered 0, 1, 2, ...;
+// column c of row q is ticket 1024 q + c, and the tickets are handed out in
+// order. Eight rows may be in flight, each with its buffer of counts, the
+// buffer of row q at 1024 (q mod 8): a ticket's low 13 bits are its entry.
+// A row is finished (its counts handed to the worker) once no lane holds a
+// ticket of it or of a row before it and every column of it is handed out.
+// The row after the one being handed out is claimed ahead, so that a refill
+// can cross into it; when its buffer is still held by an unfinished row, or
+// no row is left, the lanes that find no column are parked at c = z = 0,
+// which never escapes, until a column comes free.
+//
 // A finished lane costs a few vector operations and no walk over lanes: the
-// counts of the lanes a test found outside are scattered into the row under
-// the test's mask, and the next columns come in under the same mask with
-// expands of the row's table of cx, in column order. The table runs on
-// past the last column with zeros: a lane that takes one of those columns is
-// parked at c = z = 0, which never escapes, until the row is done.
+// counts of the lanes a test found outside are scattered into their rows'
+// buffers under the test's mask, and the next tickets come in under the same
+// mask, their cx with expands of the table of cx (in column order, columns
+// 0 .. 7 again past the last, for a refill that crosses into the next row).
 //
 // The branch to that refill tests the mask of the step before, so that it is
 // settled as soon as it is issued while the multiplies and adds already in
@@ -31,9 +43,9 @@
 // iteration, which is dropped (their |z| was at most a little above 2 the
 // step before, so it stays finite).
 //
-// Once every column is handed out, the lanes still running are packed into
-// as few vectors as hold them, and the row's last pixels run in a shorter
-// step instead of beside parked lanes.
+// Once no row is left and every column is handed out, the lanes still
+// running are packed into as few vectors as hold them, and the last pixels
+// run in a shorter step instead of beside parked lanes.
 //
 // The test of m > 4.0 is a signed 64-bit integer compare of the bit patterns
 // into a mask register (exact, as m >= +0), which runs beside the
@@ -56,9 +68,13 @@ constexpr int MostLanes = MostVectors * Lanes;
 constexpr int32_t Columns = ImageSize;
 constexpr int32_t LastIteration = IterationLimit - 1;  // a lane started at s reaches the limit at s + 2399
 constexpr int32_t Parked = 1 << 30;                    // start of a parked lane: never at the limit
-// Zeros past the last column in the table of cx: one for every lane that
-// parks, and a vector's worth more for the load of eight that parks the last.
-constexpr int TableTail = MostLanes + Lanes;
+constexpr int RowSlots = 8;                            // rows in flight
+constexpr int32_t TicketsPerRow = 1024;                // column c of row q: ticket 1024 q + c
+constexpr int32_t RowGap = TicketsPerRow - Columns;    // tickets between a row's last column and the next row's first
+constexpr int32_t EntryBits = RowSlots * TicketsPerRow - 1;  // a ticket's entry in the buffers
+constexpr int32_t NoTicket = INT32_MAX;                // the ticket of a parked lane
+static_assert((RowSlots & (RowSlots - 1)) == 0 && (TicketsPerRow & (TicketsPerRow - 1)) == 0 &&
+              TicketsPerRow >= Columns + Lanes);
 
 // The bits set in each byte: how many lanes of a vector a mask names.
 struct BitCounts {
@@ -69,58 +85,85 @@ struct BitCounts {
 };
 constexpr BitCounts LanesIn;
 
-// The row's state, on the kernel's stack.
-struct alignas(64) RowState {
+// The state of the worker's rows in flight, on the kernel's stack.
+struct alignas(64) RowsState {
   __m512d x[MostVectors];
   __m512d y[MostVectors];
-  __m512d cx[MostVectors];     // each lane's cx; 0 in a parked lane
-  __m512d cy[MostVectors];     // the row's cy; 0 in a parked lane
-  __m256i start[MostVectors];  // the step of each lane's first iteration
-  __m256i column[MostVectors];  // each lane's column; Columns and above in a parked lane
-  __m512d rowCy;               // the row's cy in every lane
+  __m512d cx[MostVectors];      // each lane's cx; 0 in a parked lane
+  __m512d cy[MostVectors];      // its row's cy; 0 in a parked lane
+  __m256i start[MostVectors];   // the step of each lane's first iteration; Parked in a parked lane
+  __m256i ticket[MostVectors];  // each lane's ticket; NoTicket in a parked lane
+  __m512d rowCy;                // the cy of the row being handed out, in every lane
+  __m512d nextRowCy;            // the cy of the row claimed after it
   double doubling;
-  uint32_t* rowBuffer;
-  int32_t next;      // the next column to hand out (past Columns: the zeros that park)
+  int32_t next;      // the next ticket to hand out
+  int32_t limit;     // the first ticket past the rows claimed
   int32_t running;   // lanes not parked
   int32_t deadline;  // the step at which the earliest-started lane reaches the limit
-  alignas(64) double columnCx[Columns + TableTail];  // PixelStep * column + x0
+  // With every column claimed handed out, a refill that leaves this many
+  // lanes running or fewer ends the steps.
+  int32_t stopAtOrBelow;
+  alignas(64) uint32_t counts[RowSlots * TicketsPerRow];  // the rows' buffers
+  alignas(64) double columnCx[Columns + Lanes];          // PixelStep * column + x0, columns 0 .. 7 again
 };
 
-// Finishes the lanes of vector v named by `done`: their counts, now - start,
-// into their columns' entries; then the next columns, which start at step
-// `first`, with z = c; lanes that find none are parked.
-inline void Avx512Refill(RowState& s, int v, __mmask8 done, int32_t now, int32_t first, __m512d& x, __m512d& y) {
-  // rowBuffer[column] = now - start, in the finished lanes.
+// Finishes the lanes of vector v named by `done`: the counts of those in
+// `retired`, now - start, into their entries; then the next tickets, which
+// start at step `first`, with z = c; lanes that find none are parked.
+// Returns true where the steps should end: the refill crossed into the row
+// claimed ahead (for a claim of the one after), or found no column and left
+// s.stopAtOrBelow lanes running or fewer.
+inline bool Avx512Refill(RowsState& s, int v, __mmask8 done, __mmask8 retired, int32_t now, int32_t first,
+                         __m512d& x, __m512d& y) {
+  // counts[ticket's entry] = now - start, in the retired lanes.
   const __m256i counts = _mm256_sub_epi32(_mm256_set1_epi32(now), s.start[v]);
-  _mm256_mask_i32scatter_epi32(s.rowBuffer, done, s.column[v], counts, 4);
-  // The finished lanes take columns next, next + 1, ... in lane order.
+  const __m256i entries = _mm256_and_si256(s.ticket[v], _mm256_set1_epi32(EntryBits));
+  _mm256_mask_i32scatter_epi32(s.counts, retired, entries, counts, 4);
+  // The done lanes take tickets next, next + 1, ... in lane order, those
+  // past the row's end the next row's first columns.
   const int32_t next = s.next;
-  const __m256i taken = _mm256_mask_expand_epi32(
-      s.column[v], done, _mm256_add_epi32(_mm256_set1_epi32(next), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-  s.column[v] = taken;
-  const __mmask8 live = _mm256_mask_cmplt_epi32_mask(done, taken, _mm256_set1_epi32(Columns));
-  // start = first where a column was taken, Parked where not.
-  s.start[v] = _mm256_mask_mov_epi32(_mm256_mask_mov_epi32(s.start[v], done, _mm256_set1_epi32(Parked)), live,
-                                     _mm256_set1_epi32(first));
-  // x = cx = PixelStep * column + x0 (0 when parked), y = cy (0 when parked).
-  const __m512d cx = _mm512_mask_expand_pd(s.cx[v], done, _mm512_loadu_pd(&s.columnCx[next]));
-  const __m512d cy = _mm512_mask_mov_pd(s.cy[v], done, _mm512_maskz_mov_pd(live, s.rowCy));
+  const int32_t column = next & (TicketsPerRow - 1);
+  const int32_t rowEnd = next - column + Columns;
+  const __m256i order = _mm256_maskz_expand_epi32(done, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i taken = _mm256_add_epi32(order, _mm256_set1_epi32(next));
+  const __mmask8 crossed = _mm256_mask_cmpge_epi32_mask(done, taken, _mm256_set1_epi32(rowEnd));
+  const __m256i tickets = _mm256_mask_add_epi32(taken, crossed, taken, _mm256_set1_epi32(RowGap));
+  const __mmask8 live = _mm256_mask_cmplt_epi32_mask(done, tickets, _mm256_set1_epi32(s.limit));
+  s.ticket[v] = _mm256_mask_mov_epi32(s.ticket[v], done,
+                                      _mm256_mask_mov_epi32(_mm256_set1_epi32(NoTicket), live, tickets));
+  s.start[v] = _mm256_mask_mov_epi32(s.start[v], done,
+                                     _mm256_mask_mov_epi32(_mm256_set1_epi32(Parked), live, _mm256_set1_epi32(first)));
+  // x = cx = PixelStep * column + x0, y = cy (both 0 when parked).
+  const __m512d freshCx = _mm512_maskz_expand_pd(live, _mm512_loadu_pd(&s.columnCx[column]));
+  const __m512d freshCy = _mm512_maskz_mov_pd(live, _mm512_mask_mov_pd(s.rowCy, crossed, s.nextRowCy));
+  const __m512d cx = _mm512_mask_mov_pd(s.cx[v], done, freshCx);
+  const __m512d cy = _mm512_mask_mov_pd(s.cy[v], done, freshCy);
   s.cx[v] = cx;
   s.cy[v] = cy;
   x = _mm512_mask_mov_pd(x, done, cx);
   y = _mm512_mask_mov_pd(y, done, cy);
   const int taking = LanesIn.of[done];
-  s.next = next + taking;
-  s.running -= taking - LanesIn.of[live];
+  s.running += LanesIn.of[live] - LanesIn.of[retired];
+  if (next + taking < rowEnd) [[likely]] {
+    s.next = next + taking;
+    return false;
+  }
+  if (s.limit > rowEnd) {
+    // Into the row claimed ahead.
+    s.next = next + taking + RowGap;
+    s.rowCy = s.nextRowCy;
+    return true;
+  }
+  s.next = rowEnd;
+  return s.running <= s.stopAtOrBelow;
 }
 
 // Runs steps of `vectors` vectors from step g on, refilling lanes as they
-// finish, until the deadline step, the row's end, or (with every column
-// handed out) the step at which the running lanes fit in fewer vectors.
+// finish, until the deadline step or a step at which a refill says to end.
 // Every lane outside at that step is finished before it returns; returns
 // the step after it.
 template <int VectorCount>
-[[gnu::noinline]] int32_t Avx512Steps(RowState& s, int32_t g) {
+[[gnu::noinline]] int32_t Avx512Steps(RowsState& s, int32_t g) {
   __m512d x[VectorCount];
   __m512d y[VectorCount];
   __mmask8 pending[VectorCount];  // lanes outside at the step before, not yet finished
@@ -137,7 +180,7 @@ template <int VectorCount>
     // cx and cy are read from memory by every step's additions: hidden from
     // the compiler, their loads are not hoisted into registers there is no
     // room for.
-    RowState* c = &s;
+    RowsState* c = &s;
     asm("" : "+r"(c));
 #pragma GCC unroll 8
     for (int v = 0; v < VectorCount; ++v) {
@@ -154,9 +197,8 @@ template <int VectorCount>
       if (pending[v] != 0) [[unlikely]] {
         // Outside at step g - 1: count (g - 1) - start + 1; this step's
         // iteration of theirs and its test are dropped.
-        Avx512Refill(*c, v, pending[v], g, g + 1, x[v], y[v]);
+        if (Avx512Refill(*c, v, pending[v], pending[v], g, g + 1, x[v], y[v])) stop = g;
         pending[v] = outside & static_cast<__mmask8>(~pending[v]);
-        if (c->running == 0 || (c->next >= Columns && c->running <= (VectorCount - 1) * Lanes)) stop = g;
       } else {
         pending[v] = outside;
       }
@@ -171,7 +213,7 @@ template <int VectorCount>
 #pragma GCC unroll 8
   for (int v = 0; v < VectorCount; ++v) {
     const __mmask8 done = pending[v] | _mm256_cmpeq_epi32_mask(s.start[v], limit);
-    if (done != 0) Avx512Refill(s, v, done, g + 1, g + 1, x[v], y[v]);
+    if (done != 0) Avx512Refill(s, v, done, done, g + 1, g + 1, x[v], y[v]);
     earliest = _mm256_min_epi32(earliest, s.start[v]);
     s.x[v] = x[v];
     s.y[v] = y[v];
@@ -184,7 +226,7 @@ template <int VectorCount>
   return g + 1;
 }
 
-int32_t Avx512StepsOf(int vectors, RowState& s, int32_t g) {
+int32_t Avx512StepsOf(int vectors, RowsState& s, int32_t g) {
   switch (vectors) {
     case 1: return Avx512Steps<1>(s, g);
     case 2: return Avx512Steps<2>(s, g);
@@ -199,24 +241,24 @@ int32_t Avx512StepsOf(int vectors, RowState& s, int32_t g) {
 
 // Packs the running lanes of the first `from` vectors, in order, into the
 // first `to`, the lanes left over parked.
-void Avx512Pack(RowState& s, int from, int to) {
+void Avx512Pack(RowsState& s, int from, int to) {
   alignas(64) double x[MostLanes], y[MostLanes], cx[MostLanes], cy[MostLanes];
-  alignas(64) int32_t start[MostLanes], column[MostLanes];
+  alignas(64) int32_t start[MostLanes], ticket[MostLanes];
   int n = 0;
   for (int v = 0; v < from; ++v) {
-    const __mmask8 live = _mm256_cmplt_epi32_mask(s.column[v], _mm256_set1_epi32(Columns));
+    const __mmask8 live = _mm256_cmpneq_epi32_mask(s.start[v], _mm256_set1_epi32(Parked));
     _mm512_mask_compressstoreu_pd(&x[n], live, s.x[v]);
     _mm512_mask_compressstoreu_pd(&y[n], live, s.y[v]);
     _mm512_mask_compressstoreu_pd(&cx[n], live, s.cx[v]);
     _mm512_mask_compressstoreu_pd(&cy[n], live, s.cy[v]);
     _mm256_mask_compressstoreu_epi32(&start[n], live, s.start[v]);
-    _mm256_mask_compressstoreu_epi32(&column[n], live, s.column[v]);
+    _mm256_mask_compressstoreu_epi32(&ticket[n], live, s.ticket[v]);
     n += LanesIn.of[live];
   }
   for (int l = n; l < to * Lanes; ++l) {
     x[l] = y[l] = cx[l] = cy[l] = 0.0;
     start[l] = Parked;
-    column[l] = Columns;
+    ticket[l] = NoTicket;
   }
   for (int v = 0; v < to; ++v) {
     s.x[v] = _mm512_load_pd(&x[v * Lanes]);
@@ -224,51 +266,153 @@ void Avx512Pack(RowState& s, int from, int to) {
     s.cx[v] = _mm512_load_pd(&cx[v * Lanes]);
     s.cy[v] = _mm512_load_pd(&cy[v * Lanes]);
     s.start[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&start[v * Lanes]));
-    s.column[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&column[v * Lanes]));
+    s.ticket[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&ticket[v * Lanes]));
   }
+}
+
+// The earliest ticket a lane of the first `vectors` holds (NoTicket if none).
+int32_t Avx512EarliestTicket(const RowsState& s, int vectors) {
+  __m256i earliest = _mm256_set1_epi32(NoTicket);
+  for (int v = 0; v < vectors; ++v) earliest = _mm256_min_epi32(earliest, s.ticket[v]);
+  alignas(32) int32_t tickets[Lanes];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(tickets), earliest);
+  int32_t first = NoTicket;
+  for (int32_t ticket : tickets) first = ticket < first ? ticket : first;
+  return first;
+}
+
+// The worker's rows from `loop`, in order of their numbers.
+struct ClaimedRows {
+  int32_t row[RowSlots];  // row q's index in the scene at q mod 8
+  double cy[RowSlots];
+  int32_t claimed = 0;    // rows claimed
+  int32_t finished = 0;   // rows finished, the first ones
+  bool left = true;       // whether the loop may have rows left
+};
+
+bool Avx512Claim(const RowLoop& loop, ClaimedRows& rows) {
+  const int slot = rows.claimed % RowSlots;
+  if (!loop.Claim(loop.context, &rows.row[slot], &rows.cy[slot])) {
+    rows.left = false;
+    return false;
+  }
+  ++rows.claimed;
+  return true;
+}
+
+}  // namespace
+
+void Avx512RowsWith(int vectors, const Avx512Constants& constants, const RowLoop& loop) {
+  ClaimedRows rows;
+  if (!Avx512Claim(loop, rows)) return;
+
+  RowsState s;
+  s.doubling = constants.doubling;
+  // The table of cx: PixelStep * column + x0, then columns 0 .. 7 again.
+  const __m512d step = _mm512_set1_pd(constants.pixelStep);
+  const __m512d origin = _mm512_set1_pd(constants.x0);
+  const __m512d indices = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  static_assert(Columns % Lanes == 0);
+  for (int c = 0; c < Columns; c += Lanes) {
+    const __m512d columns = _mm512_add_pd(indices, _mm512_set1_pd(static_cast<double>(c)));
+    _mm512_store_pd(&s.columnCx[c], _mm512_add_pd(_mm512_mul_pd(step, columns), origin));
+  }
+  _mm512_store_pd(&s.columnCx[Columns], _mm512_load_pd(&s.columnCx[0]));
+
+  // Every lane parked; row 0 (and row 1, claimed ahead) to hand out.
+  for (int v = 0; v < MostVectors; ++v) {
+    s.x[v] = s.y[v] = s.cx[v] = s.cy[v] = _mm512_setzero_pd();
+    s.start[v] = _mm256_set1_epi32(Parked);
+    s.ticket[v] = _mm256_set1_epi32(NoTicket);
+  }
+  s.rowCy = s.nextRowCy = _mm512_set1_pd(rows.cy[0]);
+  s.next = 0;
+  s.limit = Columns;
+  s.running = 0;
+  s.deadline = Parked + LastIteration;
+
+  for (int32_t g = 1;;) {
+    // The rows no lane holds any more, every column handed out: finished.
+    const int32_t earliest = Avx512EarliestTicket(s, vectors);
+    const int32_t held = earliest < s.next ? earliest : s.next;
+    while (rows.finished < rows.claimed && rows.finished * TicketsPerRow + Columns <= held) {
+      const int slot = rows.finished % RowSlots;
+      _mm256_zeroupper();
+      loop.Finish(loop.context, rows.row[slot], &s.counts[slot * TicketsPerRow]);
+      ++rows.finished;
+    }
+    // The row after the one being handed out, claimed ahead where its
+    // buffer is free.
+    const int32_t current = s.next / TicketsPerRow;
+    if (rows.left && rows.claimed == current + 1 && rows.claimed - rows.finished < RowSlots) {
+      _mm256_zeroupper();
+      if (Avx512Claim(loop, rows)) {
+        s.limit = current * TicketsPerRow + TicketsPerRow + Columns;
+        s.nextRowCy = _mm512_set1_pd(rows.cy[(current + 1) % RowSlots]);
+      }
+    }
+    if (!rows.left && s.next >= s.limit) {
+      if (s.running == 0) break;
+      // Every column handed out: the running lanes into as few vectors as
+      // hold them.
+      const int needed = (s.running + Lanes - 1) / Lanes;
+      if (needed < vectors) {
+        Avx512Pack(s, vectors, needed);
+        vectors = needed;
+      }
+    }
+    // With every column claimed handed out, the steps end when the lanes fit
+    // in fewer vectors (no row left) or at every refill (a row's buffer
+    // awaited).
+    s.stopAtOrBelow = rows.left ? MostLanes : (vectors - 1) * Lanes;
+    // Parked lanes take columns where there are some; where they cross into
+    // the row claimed ahead, the one after it is claimed first.
+    if (s.next < s.limit) {
+      for (int v = 0; v < vectors; ++v) {
+        const __mmask8 parked = _mm256_cmpeq_epi32_mask(s.start[v], _mm256_set1_epi32(Parked));
+        if (parked != 0) Avx512Refill(s, v, parked, 0, g, g, s.x[v], s.y[v]);
+      }
+      if (s.deadline > g + LastIteration) s.deadline = g + LastIteration;
+      if (s.next / TicketsPerRow != current) continue;
+    }
+    g = Avx512StepsOf(vectors, s, g);
+  }
+  // Clean upper halves for the SSE code the caller runs next.
+  _mm256_zeroupper();
+}
+
+void Avx512Rows(const Avx512Constants& constants, const RowLoop& loop) {
+  Avx512RowsWith(MostVectors, constants, loop);
+}
+
+namespace {
+
+// One row as a row loop of one row: its counts copied into rowBuffer.
+struct Avx512OneRow {
+  double cy;
+  uint32_t* rowBuffer;
+  bool claimed;
+};
+
+bool Avx512ClaimOneRow(void* context, int32_t* row, double* cy) {
+  Avx512OneRow& one = *static_cast<Avx512OneRow*>(context);
+  if (one.claimed) return false;
+  one.claimed = true;
+  *row = 0;
+  *cy = one.cy;
+  return true;
+}
+
+void Avx512FinishOneRow(void* context, int32_t, const uint32_t* counts) {
+  Avx512OneRow& one = *static_cast<Avx512OneRow*>(context);
+  for (int c = 0; c < Columns; ++c) one.rowBuffer[c] = counts[c];
 }
 
 }  // namespace
 
 void Avx512KernelWith(int vectors, const Avx512Constants& constants, double cy, uint32_t* rowBuffer) {
-  RowState s;
-  s.rowCy = _mm512_set1_pd(cy);
-  s.doubling = constants.doubling;
-  s.rowBuffer = rowBuffer;
-  // The table of cx: PixelStep * column + x0, then zeros.
-  const __m512d step = _mm512_set1_pd(constants.pixelStep);
-  const __m512d origin = _mm512_set1_pd(constants.x0);
-  const __m512d indices = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-  static_assert(Columns % Lanes == 0 && TableTail % Lanes == 0);
-  for (int c = 0; c < Columns; c += Lanes) {
-    const __m512d columns = _mm512_add_pd(indices, _mm512_set1_pd(static_cast<double>(c)));
-    _mm512_store_pd(&s.columnCx[c], _mm512_add_pd(_mm512_mul_pd(step, columns), origin));
-  }
-  for (int c = Columns; c < Columns + TableTail; c += Lanes) _mm512_store_pd(&s.columnCx[c], _mm512_setzero_pd());
-
-  // Columns 0 .. 8 * vectors - 1 start at step 1 with z = c.
-  for (int v = 0; v < vectors; ++v) {
-    s.cx[v] = _mm512_load_pd(&s.columnCx[v * Lanes]);
-    s.cy[v] = s.rowCy;
-    s.x[v] = s.cx[v];
-    s.y[v] = s.rowCy;
-    s.start[v] = _mm256_set1_epi32(1);
-    s.column[v] = _mm256_add_epi32(_mm256_set1_epi32(v * Lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  }
-  s.next = vectors * Lanes;
-  s.running = vectors * Lanes;
-  s.deadline = 1 + LastIteration;
-
-  for (int32_t g = 1; s.running != 0;) {
-    g = Avx512StepsOf(vectors, s, g);
-    const int needed = (s.running + Lanes - 1) / Lanes;
-    if (s.next >= Columns && needed < vectors && s.running != 0) {
-      Avx512Pack(s, vectors, needed);
-      vectors = needed;
-    }
-  }
-  // Clean upper halves for the SSE code the caller runs next.
-  _mm256_zeroupper();
+  Avx512OneRow one{cy, rowBuffer, false};
+  Avx512RowsWith(vectors, constants, RowLoop{&Avx512ClaimOneRow, &Avx512FinishOneRow, &one});
 }
 
 void Avx512Kernel(const Avx512Constants& constants, double cy, uint32_t* rowBuffer) {

@@ -21,6 +21,13 @@ void Avx512Kernel(const Avx512Constants& constants, double cy, uint32_t* rowBuff
 // the benchmark compares.
 void Avx512KernelWith(int vectors, const Avx512Constants& constants, double cy, uint32_t* rowBuffer);
 
-using Avx512WorkerBinding = WideWorkerBinding<Avx512Kernel>;
+// The worker's row loop: its rows from loop.Claim, each one's counts to
+// loop.Finish once all of its columns are done, lanes running on from one
+// row into the next.
+void Avx512Rows(const Avx512Constants& constants, const RowLoop& loop);
+// The same with `vectors` (1 to 8) vectors in flight.
+void Avx512RowsWith(int vectors, const Avx512Constants& constants, const RowLoop& loop);
+
+using Avx512WorkerBinding = WideRowsWorkerBinding<Avx512Kernel, Avx512Rows>;
 
 }  // namespace orv

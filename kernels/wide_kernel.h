@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/row_worker.h"
+
 namespace orv {
 
 // What a wide kernel takes from its worker, prepared once per worker.
@@ -28,6 +30,20 @@ struct WideWorkerBinding {
     constants = Constants{x0, pixelStep, 2.0};
   }
   static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) { Kernel(constants, cy, rowBuffer); }
+};
+
+// A kernel that runs the worker's row loop itself (RowLoop in
+// core/row_worker.h), with pixels of several rows in flight.
+using WideRowsKernel = void (*)(const WideConstants& constants, const RowLoop& loop);
+
+template <WideRowKernel Kernel, WideRowsKernel RowsKernel>
+struct WideRowsWorkerBinding {
+  using Constants = WideConstants;
+  static void Prepare(Constants& constants, double x0, double pixelStep) {
+    constants = Constants{x0, pixelStep, 2.0};
+  }
+  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) { Kernel(constants, cy, rowBuffer); }
+  static void Rows(const Constants& constants, const RowLoop& loop) { RowsKernel(constants, loop); }
 };
 
 }  // namespace orv

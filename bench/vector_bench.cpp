@@ -79,24 +79,20 @@ uint64_t Rows(int scene) {
   return total;
 }
 
-// Every row of the eight scenes through RenderRows on one worker, as a run's
-// worker renders them (a kernel that runs the row loop itself runs it); the
-// sum of the counts.
+// Every row of a scene through RenderRows on one worker, as a run's worker
+// renders them (a kernel that runs the row loop itself runs it); the sum of
+// the counts.
 template <class Binding>
-uint64_t WholeScenes() {
+uint64_t WholeScene(int scene) {
   static std::vector<uint32_t> frame(static_cast<size_t>(FrameWidth) * FrameHeight);
   static RunState run;
   BuildColourTable();
   run.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(frame.data()), FrameWidth * 4};
-  uint64_t total = 0;
-  for (int s = 0; s < SceneCount; ++s) {
-    run.SceneIndex = s;
-    run.RowCounter.store(0);  // worker 0 renders row 0, then claims 1, 2, ...
-    run.PassTotal.store(0);
-    RenderRows<Binding>(run, 0);
-    total += run.PassTotal.load();
-  }
-  return total;
+  run.SceneIndex = scene;
+  run.RowCounter.store(0);  // worker 0 renders row 0, then claims 1, 2, ...
+  run.PassTotal.store(0);
+  RenderRows<Binding>(run, 0);
+  return run.PassTotal.load();
 }
 
 template <class Binding>
@@ -178,30 +174,33 @@ void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction
 
 // The kernel's pass against the bound of its design, on the same core in
 // the same run: each iteration times the pass (every row of the eight
-// scenes through RenderRows on one worker) and then the steady state on 2,
-// 4, 6 and 8 vectors. Counters: the pass rate, the best steady state (and its K), and
-// the pass as a percentage of it.
+// scenes through RenderRows on one worker), each scene followed by an
+// eighth of the steady state's work on 2, 4, 6 and 8 vectors, so that both
+// see the same load of a shared machine. Counters: the pass rate, the best
+// steady state (and its K), and the pass as a percentage of it.
 template <class Binding>
 void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction run) {
   if (!Runs(state, kernel)) return;
   using Clock = std::chrono::steady_clock;
-  constexpr int32_t Steps = ImageSize * IterationLimit / 24;
+  constexpr int32_t Steps = ImageSize * IterationLimit / 24 / SceneCount;
   constexpr int Counts = 4;  // K = 2, 4, 6, 8
   double passDone = 0, passSeconds = 0;
   std::array<double, Counts> steadyDone{}, steadySeconds{};
   for (auto _ : state) {
-    const auto passStart = Clock::now();
-    passDone += static_cast<double>(WholeScenes<Binding>());
-    passSeconds += std::chrono::duration<double>(Clock::now() - passStart).count();
-    for (int i = 0; i < Counts; ++i) {
-      const auto steadyStart = Clock::now();
-      const uint64_t done = run(2 * (i + 1), Steps, Doubling);
-      steadySeconds[i] += std::chrono::duration<double>(Clock::now() - steadyStart).count();
-      if (done == 0) {
-        state.SkipWithError("a never-escaping point escaped");
-        return;
+    for (int scene = 0; scene < SceneCount; ++scene) {
+      const auto passStart = Clock::now();
+      passDone += static_cast<double>(WholeScene<Binding>(scene));
+      passSeconds += std::chrono::duration<double>(Clock::now() - passStart).count();
+      for (int i = 0; i < Counts; ++i) {
+        const auto steadyStart = Clock::now();
+        const uint64_t done = run(2 * (i + 1), Steps, Doubling);
+        steadySeconds[i] += std::chrono::duration<double>(Clock::now() - steadyStart).count();
+        if (done == 0) {
+          state.SkipWithError("a never-escaping point escaped");
+          return;
+        }
+        steadyDone[i] += static_cast<double>(done);
       }
-      steadyDone[i] += static_cast<double>(done);
     }
   }
   int best = 0;

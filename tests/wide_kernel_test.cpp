@@ -1,7 +1,7 @@
 // The wide vector kernels (AVX2, AVX-512) against the independent reference
 // and the figures the scenes are known by, through their worker bindings;
-// and the AVX-512 kernel's row algorithm on AVX2 lanes. A kernel the
-// processor lacks is skipped, with the reason.
+// and the plain row algorithm of kernels/refilled_lanes.h on AVX2 lanes. A
+// kernel the processor lacks is skipped, with the reason.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,7 +31,7 @@ struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
 };
-// The AVX-512 kernel's algorithm on AVX2 lanes, runs where AVX2 does.
+// The plain row algorithm on AVX2 lanes, runs where AVX2 does.
 struct RefilledLanesOnAvx2Case {
   using Binding = RefilledLanesOnAvx2Binding;
   static constexpr KernelId Id = KernelId::Avx2;

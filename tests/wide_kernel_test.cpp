@@ -26,10 +26,18 @@ namespace orv {
 struct Avx2Case {
   using Binding = Avx2WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx2;
+  static constexpr int FewestVectors = 6;  // the kernel's own count only
+  static constexpr int MostVectors = 6;
+  static void RowsWith(int, const WideConstants& constants, const RowLoop& loop) { Avx2Rows(constants, loop); }
 };
 struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
+  static constexpr int FewestVectors = 1;
+  static constexpr int MostVectors = 8;
+  static void RowsWith(int vectors, const WideConstants& constants, const RowLoop& loop) {
+    Avx512RowsWith(vectors, constants, loop);
+  }
 };
 // The plain row algorithm on AVX2 lanes, runs where AVX2 does.
 struct RefilledLanesOnAvx2Case {
@@ -290,9 +298,10 @@ TYPED_TEST(WorkerRows, SixteenWorkersAtOnce) {
   }
 }
 
-// The AVX-512 kernel's row loop with rows handed to it in an order of the
-// test's choosing, each with its own cy.
-class Avx512RowLoop : public WideKernel<Avx512Case> {
+// A kernel's row loop with rows handed to it in an order of the test's
+// choosing, each with its own cy.
+template <class Kernel>
+class RowLoopOrder : public WideKernel<Kernel> {
  protected:
   struct Rows {
     std::vector<double> cy;                     // by row, in the order claimed
@@ -323,26 +332,29 @@ class Avx512RowLoop : public WideKernel<Avx512Case> {
           at.counts[row].assign(counts, counts + ImageSize);
         },
         &rows};
-    Avx512RowsWith(vectors, Avx512Constants{x0, step, 2.0}, loop);
+    Kernel::RowsWith(vectors, WideConstants{x0, step, 2.0}, loop);
     EXPECT_EQ(rows.claimed, rows.cy.size() + 1);
     EXPECT_EQ(rows.claimsAfterTheLast, 0);
     EXPECT_EQ(rows.finishedUnclaimed, 0);
   }
 };
 
-TEST_F(Avx512RowLoop, RowsOfAScrambledOrderWithEveryVectorCount) {
-  // Scene 7's rows in the order 337 r mod 600, on one to eight vectors.
+TYPED_TEST_SUITE(RowLoopOrder, WorkerKernels);
+
+TYPED_TEST(RowLoopOrder, RowsOfAScrambledOrderWithEveryVectorCount) {
+  // Scene 7's rows in the order 337 r mod 600, on every count of vectors
+  // the kernel takes.
   constexpr int Seven = 7;
   const Scene& s = SceneTable[Seven];
   const double step = PixelStep(s);
   const uint32_t* expected = reference::SceneCounts(Seven, RealParts::ProductRule).data();
-  for (int vectors = 1; vectors <= 8; ++vectors) {
+  for (int vectors = TypeParam::FewestVectors; vectors <= TypeParam::MostVectors; ++vectors) {
     SCOPED_TRACE("vectors " + std::to_string(vectors));
-    Rows rows;
+    typename TestFixture::Rows rows;
     std::vector<int> order;
-    for (int k = 0; k < ImageSize; k += vectors == 8 ? 1 : 7) order.push_back(337 * k % ImageSize);
+    for (int k = 0; k < ImageSize; k += vectors == TypeParam::MostVectors ? 1 : 7) order.push_back(337 * k % ImageSize);
     for (int r : order) rows.cy.push_back(PixelCoordinate(step, r, s.y0));
-    Run(vectors, s.x0, step, rows);
+    this->Run(vectors, s.x0, step, rows);
     int wrong = 0;
     for (size_t k = 0; k < order.size(); ++k) {
       ASSERT_EQ(rows.counts[k].size(), static_cast<size_t>(ImageSize)) << "row " << order[k] << " not finished";
@@ -357,16 +369,16 @@ TEST_F(Avx512RowLoop, RowsOfAScrambledOrderWithEveryVectorCount) {
   }
 }
 
-TEST_F(Avx512RowLoop, RowsHeldByOneLongPixelEach) {
+TYPED_TEST(RowLoopOrder, RowsHeldByOneLongPixelEach) {
   // x0 = 2.5, step -3: every column but column 1 escapes at its first
   // iteration. At cy = 0 column 1 (-0.5) runs to the limit: ten such rows,
   // then rows at cy = 0.6 to 0.89, where it escapes sooner, each row after
   // its own count, come and go while the long pixels hold their rows: more
   // rows wait than there are buffers.
-  Rows rows;
+  typename TestFixture::Rows rows;
   rows.cy.assign(10, 0.0);
   for (int k = 0; k < 30; ++k) rows.cy.push_back(0.6 + 0.01 * k);
-  Run(8, 2.5, -3.0, rows);
+  this->Run(TypeParam::MostVectors, 2.5, -3.0, rows);
   for (size_t r = 0; r < rows.cy.size(); ++r) {
     ASSERT_EQ(rows.counts[r].size(), static_cast<size_t>(ImageSize)) << "row " << r << " not finished";
     for (int c = 0; c < ImageSize; ++c) {

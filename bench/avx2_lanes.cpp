@@ -1,4 +1,4 @@
-// The Avx2 side of the wide kernels' benchmark, compiled like the kernel.
+// The AVX2 side of the wide kernels' benchmark, compiled like the kernel.
 #include "bench/lanes_bench_body.h"
 #include "bench/wide_lanes.h"
 #include "kernels/avx2_lanes.h"

@@ -1,16 +1,8 @@
-// The Avx512 side of the wide kernels' benchmark, compiled like the kernel.
+// The AVX-512 side of the wide kernels' benchmark, compiled like the kernel.
 #include "bench/lanes_bench_body.h"
 #include "bench/wide_lanes.h"
 #include "kernels/avx512_lanes.h"
 
-namespace orv::wide_bench {
-
-uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling) {
+uint64_t orv::wide_bench::Avx512SteadyState(int vectors, int32_t steps, double doubling) {
   return SteadyStateWith<refilled_lanes::Avx512Lanes>(vectors, steps, doubling);
 }
-
-void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer) {
-  RowWithVectors<refilled_lanes::Avx512Lanes>(vectors, x0, pixelStep, doubling, cy, rowBuffer);
-}
-
-}  // namespace orv::wide_bench

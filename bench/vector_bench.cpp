@@ -6,7 +6,11 @@
 //    (x0 = -0.5, PixelStep 1e-9, cy = 0); the steady state of the kernel's
 //    step on K independent vectors that never escape, every m tested and
 //    nothing refilled (the bound of the design on this processor; K = 2, 4,
-//    6, 8); and the kernel's pass with K vectors in flight instead of its own;
+//    6, 8); the kernel's pass with K vectors in flight instead of its own;
+//    and, per kernel, the pass (every row of the eight scenes through
+//    RenderRows) against the best steady state timed beside it
+//    (PassAgainstSteadyState: the share of the bound the pass reaches; for
+//    AVX-512 also one row at a time, RowByRowPassAgainstSteadyState);
 //  - on every allowed processor at once: one thread pinned to each runs the
 //    pass's rows, reporting the total rate and the rate per core.
 // A kernel whose instruction set the processor lacks is skipped with an error.
@@ -24,6 +28,7 @@
 
 #include "bench/wide_lanes.h"
 #include "core/instruction_sets.h"
+#include "core/row_worker.h"
 #include "core/scenes.h"
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
@@ -72,6 +77,22 @@ uint64_t Rows(int scene) {
   uint64_t total = 0;
   for (int s = 0; s < SceneCount; ++s) total += SceneRows<Binding>(s);
   return total;
+}
+
+// Every row of a scene through RenderRows on one worker, as a run's worker
+// renders them (a kernel that runs the row loop itself runs it); the sum of
+// the counts.
+template <class Binding>
+uint64_t WholeScene(int scene) {
+  static std::vector<uint32_t> frame(static_cast<size_t>(FrameWidth) * FrameHeight);
+  static RunState run;
+  BuildColourTable();
+  run.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(frame.data()), FrameWidth * 4};
+  run.SceneIndex = scene;
+  run.RowCounter.store(0);  // worker 0 renders row 0, then claims 1, 2, ...
+  run.PassTotal.store(0);
+  RenderRows<Binding>(run, 0);
+  return run.PassTotal.load();
 }
 
 template <class Binding>
@@ -124,7 +145,13 @@ void SteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction
   ReportRate(state, total);
 }
 
-using RowWithFunction = void (*)(int, double, double, double, double, uint32_t*);
+// The kernel's row with `vectors` vectors in flight.
+using RowWithFunction = void (*)(int vectors, double x0, double pixelStep, double doubling, double cy,
+                                 uint32_t* rowBuffer);
+
+void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer) {
+  Avx512KernelWith(vectors, Avx512Constants{x0, pixelStep, doubling}, cy, rowBuffer);
+}
 
 void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction row) {
   if (!Runs(state, kernel)) return;
@@ -143,6 +170,49 @@ void PassWithVectorsOf(benchmark::State& state, KernelId kernel, RowWithFunction
     }
   }
   ReportRate(state, total);
+}
+
+// The kernel's pass against the bound of its design, on the same core in
+// the same run: each iteration times the pass (every row of the eight
+// scenes through RenderRows on one worker), each scene followed by an
+// eighth of the steady state's work on 2, 4, 6 and 8 vectors, so that both
+// see the same load of a shared machine. Counters: the pass rate, the best
+// steady state (and its K), and the pass as a percentage of it.
+template <class Binding>
+void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadyStateFunction run) {
+  if (!Runs(state, kernel)) return;
+  using Clock = std::chrono::steady_clock;
+  constexpr int32_t Steps = ImageSize * IterationLimit / 24 / SceneCount;
+  constexpr int Counts = 4;  // K = 2, 4, 6, 8
+  double passDone = 0, passSeconds = 0;
+  std::array<double, Counts> steadyDone{}, steadySeconds{};
+  for (auto _ : state) {
+    for (int scene = 0; scene < SceneCount; ++scene) {
+      const auto passStart = Clock::now();
+      passDone += static_cast<double>(WholeScene<Binding>(scene));
+      passSeconds += std::chrono::duration<double>(Clock::now() - passStart).count();
+      for (int i = 0; i < Counts; ++i) {
+        const auto steadyStart = Clock::now();
+        const uint64_t done = run(2 * (i + 1), Steps, Doubling);
+        steadySeconds[i] += std::chrono::duration<double>(Clock::now() - steadyStart).count();
+        if (done == 0) {
+          state.SkipWithError("a never-escaping point escaped");
+          return;
+        }
+        steadyDone[i] += static_cast<double>(done);
+      }
+    }
+  }
+  int best = 0;
+  for (int i = 1; i < Counts; ++i) {
+    if (steadyDone[i] / steadySeconds[i] > steadyDone[best] / steadySeconds[best]) best = i;
+  }
+  const double pass = passDone / passSeconds;
+  const double steady = steadyDone[best] / steadySeconds[best];
+  state.counters["pass"] = benchmark::Counter(pass);
+  state.counters["steady_best"] = benchmark::Counter(steady);
+  state.counters["steady_best_K"] = 2 * (best + 1);
+  state.counters["pass_percent"] = 100 * pass / steady;
 }
 
 // The processors this process may run on.
@@ -218,7 +288,17 @@ void Avx2PassWithVectors(benchmark::State& state) {
   PassWithVectorsOf(state, KernelId::Avx2, wide_bench::Avx2RowWith);
 }
 void Avx512PassWithVectors(benchmark::State& state) {
-  PassWithVectorsOf(state, KernelId::Avx512, wide_bench::Avx512RowWith);
+  PassWithVectorsOf(state, KernelId::Avx512, Avx512RowWith);
+}
+void Avx2PassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<Avx2WorkerBinding>(state, KernelId::Avx2, wide_bench::Avx2SteadyState);
+}
+void Avx512PassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<Avx512WorkerBinding>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
+}
+// The AVX-512 kernel one row at a time, its lanes drained at each row's end.
+void Avx512RowByRowPassAgainstSteadyState(benchmark::State& state) {
+  PassAgainstSteadyStateOf<WideWorkerBinding<Avx512Kernel>>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
 }
 void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
@@ -236,6 +316,9 @@ BENCHMARK(Avx2SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::k
 BENCHMARK(Avx512SteadyState)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx2PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512RowByRowPassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,10 +14,10 @@ namespace orv::wide_bench {
 uint64_t Avx2SteadyState(int vectors, int32_t steps, double doubling);
 uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
 
-// The row algorithm of kernels/refilled_lanes.h (in C++, the AVX2 kernel's
-// assembly aside) with `vectors` vectors in flight: how many pay. The
-// kernels have 6 (AVX2) and 4 (AVX-512).
+// The row algorithm of kernels/refilled_lanes.h on AVX2 lanes (the AVX2
+// kernel's, in C++ instead of its assembly) with `vectors` vectors in
+// flight: how many pay. The kernel has 6. (The AVX-512 kernel takes its
+// count itself: Avx512KernelWith.)
 void Avx2RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
-void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, double cy, uint32_t* rowBuffer);
 
 }  // namespace orv::wide_bench

@@ -48,14 +48,32 @@ concept RowKernelBinding = requires(typename Binding::Constants& constants, cons
   { Binding::Row(ready, value, rowBuffer) } -> std::same_as<void>;
 };
 
+// The row loop handed to a binding that runs it itself (a static Rows, which
+// may keep pixels of several rows in flight): Claim gives the next row of the
+// worker and its cy, or returns false when none is left (and must not be
+// called again); Finish takes a row's 600 counts, in any order of the rows
+// claimed, once each. Every row claimed is finished before Rows returns.
+struct RowLoop {
+  bool (*Claim)(void* context, int32_t* row, double* cy);
+  void (*Finish)(void* context, int32_t row, const uint32_t* counts);
+  void* context;
+};
+
+template <class Binding>
+concept RowLoopBinding = RowKernelBinding<Binding> &&
+                         requires(const typename Binding::Constants& ready, const RowLoop& loop) {
+                           { Binding::Rows(ready, loop) } -> std::same_as<void>;
+                         };
+
 // Told of each row a worker has finished: its index, its counts and their sum.
 struct IgnoreRows {
   void operator()(int32_t, const uint32_t*, uint32_t) const {}
 };
 
 // One worker's share of a scene: the row equal to its index, then rows
-// claimed from state.RowCounter until none is left; the sum of every count it
-// produced goes to state.PassTotal in one atomic add.
+// claimed from state.RowCounter until none is left (a binding with Rows runs
+// that loop itself, through a RowLoop); the sum of every count it produced
+// goes to state.PassTotal in one atomic add.
 template <RowKernelBinding Binding, class RowDone = IgnoreRows>
 void RenderRows(RunState& state, int32_t worker, RowDone rowDone = {}) {
   // The worker's local storage, on its own stack, on a 64-byte boundary.
@@ -71,19 +89,47 @@ void RenderRows(RunState& state, int32_t worker, RowDone rowDone = {}) {
   Binding::Prepare(local.constants, scene.x0, step);
 
   uint32_t sum = 0;
-  for (int32_t r = worker; r < ImageSize; r = state.RowCounter.fetch_add(1) + 1) {
+  // A row's counts into its colours and the sum, then rowDone.
+  const auto finish = [&](int32_t r, const uint32_t* counts) {
     uint32_t* pixels = reinterpret_cast<uint32_t*>(state.FrameTarget.base + MarginBytes +
                                                    static_cast<intptr_t>(r) * state.FrameTarget.pitch);
-    for (uint32_t& entry : local.rowBuffer) entry = IterationLimit;
-    const double cy = PixelCoordinate(step, r, scene.y0);
-    Binding::Row(local.constants, cy, local.rowBuffer);
     const uint32_t before = sum;
     for (int c = 0; c < ImageSize; ++c) {
-      const uint32_t n = local.rowBuffer[c];
+      const uint32_t n = counts[c];
       pixels[c] = ColourTable[n];
       sum += n;
     }
-    rowDone(r, local.rowBuffer, sum - before);
+    rowDone(r, counts, sum - before);
+  };
+  if constexpr (RowLoopBinding<Binding>) {
+    // The same rows in the same order of claims, the row loop in the kernel.
+    using Finish = decltype(finish);
+    struct Context {
+      RunState& state;
+      const Finish& finishRow;
+      double step;
+      double y0;
+      int32_t next;  // the worker's index, then -1: claimed from the counter
+    } context{state, finish, step, scene.y0, worker};
+    RowLoop loop;
+    loop.Claim = [](void* c, int32_t* row, double* cy) {
+      Context& at = *static_cast<Context*>(c);
+      const int32_t r = at.next >= 0 ? at.next : at.state.RowCounter.fetch_add(1) + 1;
+      at.next = -1;
+      if (r >= ImageSize) return false;
+      *row = r;
+      *cy = PixelCoordinate(at.step, r, at.y0);
+      return true;
+    };
+    loop.Finish = [](void* c, int32_t row, const uint32_t* counts) { static_cast<Context*>(c)->finishRow(row, counts); };
+    loop.context = &context;
+    Binding::Rows(local.constants, loop);
+  } else {
+    for (int32_t r = worker; r < ImageSize; r = state.RowCounter.fetch_add(1) + 1) {
+      for (uint32_t& entry : local.rowBuffer) entry = IterationLimit;
+      Binding::Row(local.constants, PixelCoordinate(step, r, scene.y0), local.rowBuffer);
+      finish(r, local.rowBuffer);
+    }
   }
   state.PassTotal.fetch_add(sum);
 }

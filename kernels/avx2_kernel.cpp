@@ -19,7 +19,16 @@
 // in registers from one refill to the next, and a refill is some thirty
 // instructions on the spot instead of a return to C++ and back, which cost
 // about a fifth of the time. Only the deadline, where lanes may have reached
-// the limit, returns to C++.
+// the limit, a lane parked, and a refill that crosses into the next row
+// return to C++.
+//
+// The kernel runs the worker's row loop itself (Avx2Rows), so that lanes
+// run on from one row into the next, as the AVX-512 kernel does: column c of
+// the worker's row q (in the order claimed) is ticket 1024 q + c, its count
+// goes to entry ticket mod 8192 of eight rows' buffers, each lane keeps its
+// ticket and its cy, and a row is finished once no lane holds a ticket of it
+// or of a row before it. The row after the one being handed out is claimed
+// ahead where its buffer is free; the lanes that find no ticket are parked.
 //
 // The test of m > 4.0 is a signed 64-bit integer compare of the bit patterns
 // (exact, as m >= +0), which runs beside the floating-point adds; the 2.0 is
@@ -56,12 +65,14 @@ struct alignas(32) RowState {
   int64_t oneLane[Lanes][Lanes];  // oneLane[l]: all ones in lane l, zeros elsewhere
   double pixelStep;
   double x0;
-  uint32_t* rowBuffer;
-  int64_t next;      // the next column to hand out
+  uint32_t* rowBuffer;  // the rows' buffers, entry ticket mod 8192
+  int64_t next;      // the next ticket to hand out
   int64_t running;   // lanes not parked
   int64_t deadline;  // the step at which the earliest-started lane reaches the limit
-  int32_t column[LaneCount];
+  int32_t column[LaneCount];  // each lane's ticket
   int32_t start[LaneCount];  // the step of the lane's first iteration
+  int64_t limit;             // the first ticket past the rows claimed
+  __m256d nextRowCy;         // the cy of the row claimed after the one handed out
 };
 
 // Where the assembly finds them.
@@ -81,6 +92,8 @@ struct alignas(32) RowState {
 #define AVX2_AT_DEADLINE "1032"
 #define AVX2_AT_COLUMN "1040"
 #define AVX2_AT_START "1136"
+#define AVX2_AT_LIMIT "1232"
+#define AVX2_AT_NEXTROWCY "1248"
 static_assert(offsetof(RowState, x) == 0 && offsetof(RowState, y) == 192 && offsetof(RowState, cx) == 384 &&
               offsetof(RowState, cy) == 576 && offsetof(RowState, rowCy) == 768 &&
               offsetof(RowState, doubling) == 800 && offsetof(RowState, four) == 832 &&
@@ -88,9 +101,13 @@ static_assert(offsetof(RowState, x) == 0 && offsetof(RowState, y) == 192 && offs
               offsetof(RowState, x0) == 1000 && offsetof(RowState, rowBuffer) == 1008 &&
               offsetof(RowState, next) == 1016 && offsetof(RowState, running) == 1024 &&
               offsetof(RowState, deadline) == 1032 && offsetof(RowState, column) == 1040 &&
-              offsetof(RowState, start) == 1136);
+              offsetof(RowState, start) == 1136 && offsetof(RowState, limit) == 1232 &&
+              offsetof(RowState, nextRowCy) == 1248);
 #define AVX2_COLUMNS "600"
 #define AVX2_PARKED "0x40000000"
+#define AVX2_ENTRY_BITS "8191"
+#define AVX2_COLUMN_BITS "1023"
+#define AVX2_ROW_GAP "424"
 static_assert(Columns == 600 && Parked == 0x40000000);
 
 // x and y of vector V live in ymm(2V) and ymm(2V + 1).
@@ -142,9 +159,12 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   ".Lavx2_back" #V "_%=:\n\t"
 
 // The finish of vector V's lanes in P, lane by lane (lane l in r9): the
-// count into the entry of the lane's column; then the next column, cx =
-// PixelStep * column + x0 in x and cx and the row's cy in y; or, with no
-// column left, c = z = 0 (which never escapes) and the lane parked. KIND
+// count into the entry of the lane's ticket; then the next ticket, cx =
+// PixelStep * column + x0 in x and cx and its row's cy in y and cy (where
+// the ticket after it is past the row's last column and the next row is
+// claimed, the next ticket is that row's first, and the steps end after
+// this one for a claim); or, with no ticket left, c = z = 0 (which never
+// escapes), the lane parked and the steps ended after this one. KIND
 // refill: in the step after the lanes' test, g; their count is g - start
 // and the new columns start at g + 1; this step's test of the refilled
 // lanes is dropped and the others wait in P. KIND flush: at the deadline,
@@ -158,7 +178,8 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "movl %k[g], %%r10d\n\t"                                                     \
   "subl " AVX2_AT_START "+16*" #V "(%[s],%%r9,4), %%r10d\n\t"                   \
   "addl $" #FLUSH ", %%r10d\n\t"                                               \
-  "movslq " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4), %%r11\n\t"                \
+  "movl " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4), %%r11d\n\t"                \
+  "andl $" AVX2_ENTRY_BITS ", %%r11d\n\t"                                      \
   "shlq $2, %%r11\n\t"                                                         \
   "addq " AVX2_AT_ROWBUFFER "(%[s]), %%r11\n\t"                                \
   "movl %%r10d, (%%r11)\n\t"                                                   \
@@ -166,11 +187,27 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "shll $5, %%r11d\n\t"                                                        \
   "vmovdqa " AVX2_AT_ONELANE "(%[s],%%r11), %%ymm12\n\t"                       \
   "movq " AVX2_AT_NEXT "(%[s]), %%r10\n\t"                                     \
-  "cmpq $" AVX2_COLUMNS ", %%r10\n\t"                                          \
+  "cmpq " AVX2_AT_LIMIT "(%[s]), %%r10\n\t"                                   \
   "jge .Lavx2_" #KIND "Park" #V "_%=\n\t"                                       \
   "movl %%r10d, " AVX2_AT_COLUMN "+16*" #V "(%[s],%%r9,4)\n\t"                 \
-  "vcvtsi2sdl %%r10d, %%xmm13, %%xmm13\n\t"                                    \
+  "movl %%r10d, %%r11d\n\t"                                                    \
+  "andl $" AVX2_COLUMN_BITS ", %%r11d\n\t"                                     \
+  "vcvtsi2sdl %%r11d, %%xmm13, %%xmm13\n\t"                                    \
+  "vblendvpd %%ymm12, " AVX2_AT_ROWCY "(%[s]), " Y ", " Y "\n\t"               \
+  "vmovapd " AVX2_AT_CY "+32*" #V "(%[s]), %%ymm14\n\t"                        \
+  "vblendvpd %%ymm12, " AVX2_AT_ROWCY "(%[s]), %%ymm14, %%ymm14\n\t"           \
+  "vmovapd %%ymm14, " AVX2_AT_CY "+32*" #V "(%[s])\n\t"                        \
   "addq $1, %%r10\n\t"                                                         \
+  "leal -" AVX2_COLUMNS "(%%r10), %%r11d\n\t"                                   \
+  "testl $" AVX2_COLUMN_BITS ", %%r11d\n\t"                                    \
+  "jnz .Lavx2_" #KIND "Taken" #V "_%=\n\t"                                      \
+  "cmpq " AVX2_AT_LIMIT "(%[s]), %%r10\n\t"                                   \
+  "jge .Lavx2_" #KIND "Taken" #V "_%=\n\t"                                      \
+  "addq $" AVX2_ROW_GAP ", %%r10\n\t"                                           \
+  "vmovapd " AVX2_AT_NEXTROWCY "(%[s]), %%ymm14\n\t"                           \
+  "vmovapd %%ymm14, " AVX2_AT_ROWCY "(%[s])\n\t"                               \
+  "movq %[g], " AVX2_AT_DEADLINE "(%[s])\n"                                     \
+  ".Lavx2_" #KIND "Taken" #V "_%=:\n\t"                                         \
   "movq %%r10, " AVX2_AT_NEXT "(%[s])\n\t"                                     \
   "leal 1(%k[g]), %%r10d\n\t"                                                  \
   "movl %%r10d, " AVX2_AT_START "+16*" #V "(%[s],%%r9,4)\n\t"                  \
@@ -178,7 +215,6 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "vaddsd " AVX2_AT_X0 "(%[s]), %%xmm13, %%xmm13\n\t"                          \
   "vbroadcastsd %%xmm13, %%ymm13\n\t"                                          \
   "vblendvpd %%ymm12, %%ymm13, " X ", " X "\n\t"                               \
-  "vblendvpd %%ymm12, " AVX2_AT_ROWCY "(%[s]), " Y ", " Y "\n\t"               \
   "vmovapd " AVX2_AT_CX "+32*" #V "(%[s]), %%ymm14\n\t"                        \
   "vblendvpd %%ymm12, %%ymm13, %%ymm14, %%ymm14\n\t"                           \
   "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                        \
@@ -192,6 +228,7 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "vandnpd " AVX2_AT_CY "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"               \
   "vmovapd %%ymm14, " AVX2_AT_CY "+32*" #V "(%[s])\n\t"                        \
   "subq $1, " AVX2_AT_RUNNING "(%[s])\n\t"                                     \
+  "movq %[g], " AVX2_AT_DEADLINE "(%[s])\n\t"                                  \
   "jz .Lavx2_rowDone_%=\n"                                                     \
   ".Lavx2_" #KIND "Next" #V "_%=:\n\t"                                          \
   "leal -1(%%r8d), %%r10d\n\t"                                                 \
@@ -283,9 +320,87 @@ bool Steps(RowState& s, int64_t& g) {
 
 }  // namespace
 
-void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) {
+namespace {
+
+constexpr int RowSlots = 8;                          // rows in flight
+constexpr int32_t TicketsPerRow = 1024;              // column c of row q: ticket 1024 q + c
+constexpr int32_t RowGap = TicketsPerRow - Columns;  // from a row's last column to the next row's first
+static_assert(RowGap == 424 && RowSlots * TicketsPerRow - 1 == 8191);
+
+// The worker's rows from `loop`, in order of their numbers.
+struct Avx2ClaimedRows {
+  int32_t row[RowSlots];  // row q's index in the scene at q mod 8
+  double cy[RowSlots];
+  int32_t claimed = 0;   // rows claimed
+  int32_t finished = 0;  // rows finished, the first ones
+  bool left = true;      // whether the loop may have rows left
+};
+
+bool Avx2Claim(const RowLoop& loop, Avx2ClaimedRows& rows) {
+  const int slot = rows.claimed % RowSlots;
+  if (!loop.Claim(loop.context, &rows.row[slot], &rows.cy[slot])) {
+    rows.left = false;
+    return false;
+  }
+  ++rows.claimed;
+  return true;
+}
+
+// Lane l takes the next ticket, starting at step `first`, or is parked.
+void Avx2Take(RowState& s, int l, int64_t first) {
+  const int v = l / Lanes;
+  const __m256d mask = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(s.oneLane[l % Lanes])));
+  const bool wasRunning = s.start[l] != Parked;
+  if (s.next < s.limit) {
+    const __m256d c = _mm256_set1_pd(s.pixelStep * static_cast<double>(s.next & (TicketsPerRow - 1)) + s.x0);
+    s.column[l] = static_cast<int32_t>(s.next++);
+    s.start[l] = static_cast<int32_t>(first);
+    s.x[v] = _mm256_blendv_pd(s.x[v], c, mask);
+    s.y[v] = _mm256_blendv_pd(s.y[v], s.rowCy, mask);
+    s.cx[v] = _mm256_blendv_pd(s.cx[v], c, mask);
+    s.cy[v] = _mm256_blendv_pd(s.cy[v], s.rowCy, mask);
+    if (!wasRunning) ++s.running;
+    if ((s.next & (TicketsPerRow - 1)) == Columns && s.next < s.limit) {
+      s.next += RowGap;
+      s.rowCy = s.nextRowCy;
+    }
+  } else {
+    s.start[l] = Parked;
+    s.x[v] = _mm256_andnot_pd(mask, s.x[v]);
+    s.y[v] = _mm256_andnot_pd(mask, s.y[v]);
+    s.cx[v] = _mm256_andnot_pd(mask, s.cx[v]);
+    s.cy[v] = _mm256_andnot_pd(mask, s.cy[v]);
+    if (wasRunning) --s.running;
+  }
+}
+
+// The least of the 24 values, those of parked lanes left out where `starts`
+// is given.
+int32_t Avx2Least(const int32_t* values, const int32_t* starts) {
+  __m256i least = _mm256_set1_epi32(INT32_MAX);
+  for (int l = 0; l < LaneCount; l += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&values[l]));
+    if (starts != nullptr) {
+      const __m256i parked = _mm256_cmpeq_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&starts[l])), _mm256_set1_epi32(Parked));
+      v = _mm256_or_si256(v, _mm256_and_si256(parked, _mm256_set1_epi32(INT32_MAX)));
+    }
+    least = _mm256_min_epi32(least, v);
+  }
+  least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0x4E));
+  least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0xB1));
+  least = _mm256_min_epi32(least, _mm256_permute2x128_si256(least, least, 1));
+  return _mm_cvtsi128_si32(_mm256_castsi256_si128(least));
+}
+
+}  // namespace
+
+void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop) {
+  Avx2ClaimedRows rows;
+  if (!Avx2Claim(loop, rows)) return;
+
   RowState s;
-  s.rowCy = _mm256_set1_pd(cy);
+  alignas(64) uint32_t counts[RowSlots * TicketsPerRow];  // the rows' buffers
   s.doubling = _mm256_set1_pd(constants.doubling);
   s.four = _mm256_set1_pd(BailoutSquared);
   for (int l = 0; l < Lanes; ++l) {
@@ -293,59 +408,92 @@ void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) 
   }
   s.pixelStep = constants.pixelStep;
   s.x0 = constants.x0;
-  s.rowBuffer = rowBuffer;
-
-  // Columns 0 .. 23 start at step 1: cx = PixelStep * column + x0, z = c.
-  const __m256d step = _mm256_set1_pd(constants.pixelStep);
-  const __m256d origin = _mm256_set1_pd(constants.x0);
-  for (int v = 0; v < VectorCount; ++v) {
-    const double first = v * Lanes;
-    const __m256d columns = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
-    s.cx[v] = _mm256_add_pd(_mm256_mul_pd(step, columns), origin);
-    s.cy[v] = s.rowCy;
-    s.x[v] = s.cx[v];
-    s.y[v] = s.rowCy;
-  }
+  s.rowBuffer = counts;
+  // Every lane parked; row 0 (and row 1, claimed ahead) to hand out.
+  for (int v = 0; v < VectorCount; ++v) s.x[v] = s.y[v] = s.cx[v] = s.cy[v] = _mm256_setzero_pd();
   for (int l = 0; l < LaneCount; ++l) {
-    s.column[l] = l;
-    s.start[l] = 1;
+    s.start[l] = Parked;
+    s.column[l] = 0;
   }
-  s.next = LaneCount;
-  s.running = LaneCount;
-  s.deadline = 1 + LastIteration;
+  s.rowCy = s.nextRowCy = _mm256_set1_pd(rows.cy[0]);
+  s.next = 0;
+  s.limit = Columns;
+  s.running = 0;
 
-  for (int64_t g = 1; !Steps(s, g); ++g) {
-    // The deadline: the lanes that started at g - 2399 have had their 2400
-    // iterations. The same finish as the refill's, in C++.
-    for (int l = 0; l < LaneCount; ++l) {
-      if (s.start[l] != g - LastIteration) continue;
-      const int v = l / Lanes;
-      const __m256d mask =
-          _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(s.oneLane[l % Lanes])));
-      rowBuffer[s.column[l]] = IterationLimit;
-      if (s.next < Columns) {
-        const __m256d c = _mm256_set1_pd(s.pixelStep * static_cast<double>(s.next) + s.x0);
-        s.column[l] = static_cast<int32_t>(s.next++);
-        s.start[l] = static_cast<int32_t>(g + 1);
-        s.x[v] = _mm256_blendv_pd(s.x[v], c, mask);
-        s.y[v] = _mm256_blendv_pd(s.y[v], s.rowCy, mask);
-        s.cx[v] = _mm256_blendv_pd(s.cx[v], c, mask);
-      } else {
-        s.start[l] = Parked;
-        s.x[v] = _mm256_andnot_pd(mask, s.x[v]);
-        s.y[v] = _mm256_andnot_pd(mask, s.y[v]);
-        s.cx[v] = _mm256_andnot_pd(mask, s.cx[v]);
-        s.cy[v] = _mm256_andnot_pd(mask, s.cy[v]);
-        --s.running;
+  for (int64_t g = 1;; ++g) {
+    // The rows no lane holds any more, every column handed out: finished.
+    const int64_t oldest = Avx2Least(s.column, s.start);
+    const int64_t held = oldest < s.next ? oldest : s.next;
+    while (rows.finished < rows.claimed && rows.finished * TicketsPerRow + Columns <= held) {
+      const int slot = rows.finished % RowSlots;
+      _mm256_zeroupper();
+      loop.Finish(loop.context, rows.row[slot], &counts[slot * TicketsPerRow]);
+      ++rows.finished;
+    }
+    // The row after the one being handed out, claimed ahead where its
+    // buffer is free; where every column of the current row is handed
+    // out, the next ticket is its first.
+    const int64_t current = s.next / TicketsPerRow;
+    if (rows.left && rows.claimed == current + 1 && rows.claimed - rows.finished < RowSlots) {
+      _mm256_zeroupper();
+      if (Avx2Claim(loop, rows)) {
+        s.limit = current * TicketsPerRow + TicketsPerRow + Columns;
+        s.nextRowCy = _mm256_set1_pd(rows.cy[(current + 1) % RowSlots]);
+        if ((s.next & (TicketsPerRow - 1)) == Columns) {
+          s.next += RowGap;
+          s.rowCy = s.nextRowCy;
+        }
       }
     }
-    if (s.running == 0) break;
-    int32_t earliest = Parked;
-    for (int l = 0; l < LaneCount; ++l) earliest = s.start[l] < earliest ? s.start[l] : earliest;
-    s.deadline = earliest + LastIteration;
+    if (!rows.left && s.next >= s.limit && s.running == 0) break;
+    // Parked lanes take tickets where there are some.
+    if (s.running < LaneCount) {
+      for (int l = 0; l < LaneCount && s.next < s.limit; ++l) {
+        if (s.start[l] == Parked) Avx2Take(s, l, g);
+      }
+    }
+    s.deadline = Avx2Least(s.start, nullptr) + LastIteration;
+    if (s.running == 0) continue;  // every lane parked, a row's buffer awaited: none (a lane holds it)
+    Steps(s, g);
+    // The lanes that started at g - 2399 have had their 2400 iterations.
+    for (int l = 0; l < LaneCount; ++l) {
+      if (s.start[l] != g - LastIteration) continue;
+      counts[s.column[l] & (RowSlots * TicketsPerRow - 1)] = IterationLimit;
+      Avx2Take(s, l, g + 1);
+    }
   }
   // Clean upper halves for the SSE code the caller runs next.
   _mm256_zeroupper();
+}
+
+namespace {
+
+// One row as a row loop of one row: its counts copied into rowBuffer.
+struct Avx2OneRow {
+  double cy;
+  uint32_t* rowBuffer;
+  bool claimed;
+};
+
+bool Avx2ClaimOneRow(void* context, int32_t* row, double* cy) {
+  Avx2OneRow& one = *static_cast<Avx2OneRow*>(context);
+  if (one.claimed) return false;
+  one.claimed = true;
+  *row = 0;
+  *cy = one.cy;
+  return true;
+}
+
+void Avx2FinishOneRow(void* context, int32_t, const uint32_t* counts) {
+  Avx2OneRow& one = *static_cast<Avx2OneRow*>(context);
+  for (int c = 0; c < Columns; ++c) one.rowBuffer[c] = counts[c];
+}
+
+}  // namespace
+
+void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) {
+  Avx2OneRow one{cy, rowBuffer, false};
+  Avx2Rows(constants, RowLoop{&Avx2ClaimOneRow, &Avx2FinishOneRow, &one});
 }
 
 #undef AVX2_ALL_XY

@@ -1,36 +1,25 @@
-// The AVX2 kernel: the escape counts of one row with 24 pixels in flight, six
-// vectors of four doubles, each lane refilled with the next column as soon as
-// its pixel is finished. Every column's real part is PixelStep * column + x0.
-// Its code is compiled for AVX2 (without FMA) in its own translation unit;
-// call it only where ProcessorInstructionSets.avx2 holds (kernels/kernel_choice.h).
+// The AVX2 kernel: escape counts with 24 pixels in flight, six vectors of
+// four doubles, each lane refilled with the next column (of the row, or of
+// the worker's next row) as soon as its pixel is finished. Its code is compiled for AVX2 (without FMA) in its
+// own translation unit; call it only where ProcessorInstructionSets.avx2
+// holds (kernels/kernel_choice.h).
 #pragma once
 
 #include <cstdint>
 
+#include "kernels/wide_kernel.h"
+
 namespace orv {
 
-// What the kernel takes from its worker, prepared once per worker.
-struct Avx2Constants {
-  double x0;
-  double pixelStep;
-  double doubling;  // 2.0, read at run time: a constant 2.0 would be folded into xy + xy
-};
+using Avx2Constants = WideConstants;
 
-// The row kernel: rowBuffer holds 600 entries of 2400 on entry; on return
-// each entry holds the escape count of its column of the row at cy. Writes
-// nothing else, and returns with the upper halves of the vector registers
-// cleared (vzeroupper) for the SSE code around it.
+// The row kernel (WideRowKernel in kernels/wide_kernel.h).
 void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer);
 
-// Binds the kernel into RowWorker (core/row_worker.h).
-struct Avx2WorkerBinding {
-  using Constants = Avx2Constants;
-  static void Prepare(Constants& constants, double x0, double pixelStep) {
-    constants = Constants{x0, pixelStep, 2.0};
-  }
-  static void Row(const Constants& constants, double cy, uint32_t* rowBuffer) {
-    Avx2Kernel(constants, cy, rowBuffer);
-  }
-};
+// The worker's row loop (RowLoop in core/row_worker.h), lanes running on
+// from one row into the next.
+void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop);
+
+using Avx2WorkerBinding = WideRowsWorkerBinding<Avx2Kernel, Avx2Rows>;
 
 }  // namespace orv

@@ -1,7 +1,7 @@
-// The lane type of the AVX-512 kernel for kernels/refilled_lanes.h: eight
-// doubles in a zmm register, tests and selections in mask registers. For
-// translation units compiled with -mavx512f alone (the kernel's, and the
-// benchmark's steady-state loop of the same operations).
+// An AVX-512 lane type for kernels/refilled_lanes.h: eight doubles in a zmm
+// register, tests and selections in mask registers. For translation units
+// compiled with -mavx512f alone (the benchmark's steady-state loop, the same
+// operations as the AVX-512 kernel's step).
 #pragma once
 
 #include <immintrin.h>

@@ -1,7 +1,11 @@
-// The row algorithm of the wide vector kernels, written once over a lane
-// type: the AVX-512 kernel is this on zmm lanes; the AVX2 kernel follows it
-// step for step with its step and refill in assembly (avx2_kernel.cpp), and
-// the benchmark and the tests run this on AVX2 lanes too. Everything here is
+// The row algorithm of the wide vector kernels in its plainest form, written
+// once over a lane type: the AVX2 kernel follows it step for step with its
+// step and refill in assembly (avx2_kernel.cpp); the AVX-512 kernel keeps its
+// counting (one step counter, a start per lane, the deadline) but retires and
+// refills lanes under masks without leaving its loop (avx512_kernel.cpp).
+// The benchmark runs its step as the steady state of both sets and the row
+// on AVX2 lanes, and the tests hold the row on AVX2 lanes against the
+// reference. Everything here is
 // a template on the lane type, which each set defines in a header of its own
 // (avx2_lanes.h, avx512_lanes.h); all of them are included only by
 // translation units compiled for that set, so no function of theirs is ever

@@ -1,6 +1,7 @@
-// The row algorithm the AVX-512 kernel is built from (kernels/refilled_lanes.h)
-// on AVX2 lanes, four vectors as in that kernel: so that it is held against
-// the reference on a processor without AVX-512 too. Compiled with -mavx2.
+// The plain row algorithm of the wide kernels (kernels/refilled_lanes.h) on
+// AVX2 lanes, four vectors: the template the AVX2 kernel follows step for
+// step and whose counting the AVX-512 kernel keeps, held against the
+// reference on any processor with AVX2. Compiled with -mavx2.
 #pragma once
 
 #include <cstdint>

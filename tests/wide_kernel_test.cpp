@@ -1,12 +1,13 @@
 // The wide vector kernels (AVX2, AVX-512) against the independent reference
 // and the figures the scenes are known by, through their worker bindings;
-// and the AVX-512 kernel's row algorithm on AVX2 lanes. A kernel the
-// processor lacks is skipped, with the reason.
+// and the plain row algorithm of kernels/refilled_lanes.h on AVX2 lanes. A
+// kernel the processor lacks is skipped, with the reason.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/instruction_sets.h"
@@ -25,12 +26,20 @@ namespace orv {
 struct Avx2Case {
   using Binding = Avx2WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx2;
+  static constexpr int FewestVectors = 6;  // the kernel's own count only
+  static constexpr int MostVectors = 6;
+  static void RowsWith(int, const WideConstants& constants, const RowLoop& loop) { Avx2Rows(constants, loop); }
 };
 struct Avx512Case {
   using Binding = Avx512WorkerBinding;
   static constexpr KernelId Id = KernelId::Avx512;
+  static constexpr int FewestVectors = 1;
+  static constexpr int MostVectors = 8;
+  static void RowsWith(int vectors, const WideConstants& constants, const RowLoop& loop) {
+    Avx512RowsWith(vectors, constants, loop);
+  }
 };
-// The AVX-512 kernel's algorithm on AVX2 lanes, runs where AVX2 does.
+// The plain row algorithm on AVX2 lanes, runs where AVX2 does.
 struct RefilledLanesOnAvx2Case {
   using Binding = RefilledLanesOnAvx2Binding;
   static constexpr KernelId Id = KernelId::Avx2;
@@ -200,6 +209,182 @@ TYPED_TEST(WideKernel, ReturnsWithTheUpperHalvesCleared) {
   for (uint32_t& entry : buffer) entry = IterationLimit;
   TypeParam::Binding::Row(constants, 0.1, buffer);
   EXPECT_FALSE(UpperHalvesInUse());
+}
+
+// A scene through RenderRows, as the programs' workers render it (the
+// AVX-512 kernel runs the row loop itself, lanes running on from one row
+// into the next): every row once, its counts to rowDone, its colours into
+// the frame, the sums.
+template <class Kernel>
+class WorkerRows : public WideKernel<Kernel> {
+ protected:
+  struct Seen {
+    std::vector<uint32_t> counts;
+    uint32_t sum = 0;
+    int times = 0;
+  };
+  struct Record {
+    std::vector<Seen>* rows;
+    void operator()(int32_t r, const uint32_t* counts, uint32_t sum) const {
+      Seen& seen = (*rows)[r];
+      seen.counts.assign(counts, counts + ImageSize);
+      seen.sum = sum;
+      ++seen.times;
+    }
+  };
+
+  // Renders `scene` with `workers` workers at once, the counter at
+  // `counter`; checks every row, the frame and the sums against the
+  // reference, and the counter's end.
+  static void RenderAndCheck(int scene, int workers, int32_t counter) {
+    BuildColourTable();
+    std::vector<uint32_t> frame(static_cast<size_t>(FrameWidth) * FrameHeight, 0);
+    RunState state;
+    state.SceneIndex = scene;
+    state.RowCounter.store(counter);
+    state.PassTotal.store(0);
+    state.FrameTarget = FrameTargetView{reinterpret_cast<uint8_t*>(frame.data()), FrameWidth * 4};
+    std::vector<std::vector<Seen>> seen(workers, std::vector<Seen>(ImageSize));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+      threads.emplace_back([&, w] { RenderRows<typename Kernel::Binding>(state, w, Record{&seen[w]}); });
+    }
+    for (std::thread& t : threads) t.join();
+
+    const uint32_t* expected = reference::SceneCounts(scene, RealParts::ProductRule).data();
+    int wrong = 0;
+    for (int r = 0; r < ImageSize; ++r) {
+      int times = 0;
+      const Seen* row = nullptr;
+      for (int w = 0; w < workers; ++w) {
+        if (seen[w][r].times != 0) row = &seen[w][r];
+        times += seen[w][r].times;
+      }
+      ASSERT_EQ(times, 1) << "row " << r << " reported " << times << " times";
+      uint32_t sum = 0;
+      const uint32_t* pixels = &frame[static_cast<size_t>(r) * FrameWidth + MarginPixels];
+      for (int c = 0; c < ImageSize; ++c) {
+        const uint32_t n = expected[r * ImageSize + c];
+        sum += n;
+        if ((row->counts[c] != n || pixels[c] != ColourTable[n]) && ++wrong <= 5) {
+          ADD_FAILURE() << "row " << r << " column " << c << ": " << row->counts[c] << ", reference " << n;
+        }
+      }
+      EXPECT_EQ(row->sum, sum) << "row " << r;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(state.PassTotal.load(), scene_sums::ProductRule[scene]);
+    // Each worker's last claim found no row; none claimed after it.
+    EXPECT_EQ(state.RowCounter.load(), ImageSize + workers - 1);
+  }
+};
+
+using WorkerKernels = testing::Types<Avx2Case, Avx512Case>;
+TYPED_TEST_SUITE(WorkerRows, WorkerKernels);
+
+TYPED_TEST(WorkerRows, OneWorkerRendersEveryRowOfEveryScene) {
+  for (int scene = 0; scene < SceneCount; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    this->RenderAndCheck(scene, 1, 0);
+  }
+}
+
+TYPED_TEST(WorkerRows, SixteenWorkersAtOnce) {
+  // Scene 6 has the fewest iterations a pixel, scene 7 the most pixels at
+  // the limit.
+  for (int scene : {6, 7}) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    this->RenderAndCheck(scene, WorkerCount, FirstCounterValue);
+  }
+}
+
+// A kernel's row loop with rows handed to it in an order of the test's
+// choosing, each with its own cy.
+template <class Kernel>
+class RowLoopOrder : public WideKernel<Kernel> {
+ protected:
+  struct Rows {
+    std::vector<double> cy;                     // by row, in the order claimed
+    std::vector<std::vector<uint32_t>> counts;  // by row, as finished
+    size_t claimed = 0;
+    int claimsAfterTheLast = 0;
+    int finishedUnclaimed = 0;
+  };
+
+  static void Run(int vectors, double x0, double step, Rows& rows) {
+    rows.counts.assign(rows.cy.size(), {});
+    const RowLoop loop{
+        [](void* c, int32_t* row, double* cy) {
+          Rows& at = *static_cast<Rows*>(c);
+          if (at.claimed > at.cy.size()) ++at.claimsAfterTheLast;
+          if (at.claimed >= at.cy.size()) {
+            ++at.claimed;
+            return false;
+          }
+          *row = static_cast<int32_t>(at.claimed);
+          *cy = at.cy[at.claimed++];
+          return true;
+        },
+        [](void* c, int32_t row, const uint32_t* counts) {
+          Rows& at = *static_cast<Rows*>(c);
+          if (static_cast<size_t>(row) >= at.claimed) ++at.finishedUnclaimed;
+          EXPECT_TRUE(at.counts[row].empty()) << "row " << row << " finished twice";
+          at.counts[row].assign(counts, counts + ImageSize);
+        },
+        &rows};
+    Kernel::RowsWith(vectors, WideConstants{x0, step, 2.0}, loop);
+    EXPECT_EQ(rows.claimed, rows.cy.size() + 1);
+    EXPECT_EQ(rows.claimsAfterTheLast, 0);
+    EXPECT_EQ(rows.finishedUnclaimed, 0);
+  }
+};
+
+TYPED_TEST_SUITE(RowLoopOrder, WorkerKernels);
+
+TYPED_TEST(RowLoopOrder, RowsOfAScrambledOrderWithEveryVectorCount) {
+  // Scene 7's rows in the order 337 r mod 600, on every count of vectors
+  // the kernel takes.
+  constexpr int Seven = 7;
+  const Scene& s = SceneTable[Seven];
+  const double step = PixelStep(s);
+  const uint32_t* expected = reference::SceneCounts(Seven, RealParts::ProductRule).data();
+  for (int vectors = TypeParam::FewestVectors; vectors <= TypeParam::MostVectors; ++vectors) {
+    SCOPED_TRACE("vectors " + std::to_string(vectors));
+    typename TestFixture::Rows rows;
+    std::vector<int> order;
+    for (int k = 0; k < ImageSize; k += vectors == TypeParam::MostVectors ? 1 : 7) order.push_back(337 * k % ImageSize);
+    for (int r : order) rows.cy.push_back(PixelCoordinate(step, r, s.y0));
+    this->Run(vectors, s.x0, step, rows);
+    int wrong = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+      ASSERT_EQ(rows.counts[k].size(), static_cast<size_t>(ImageSize)) << "row " << order[k] << " not finished";
+      for (int c = 0; c < ImageSize; ++c) {
+        const uint32_t n = expected[order[k] * ImageSize + c];
+        if (rows.counts[k][c] != n && ++wrong <= 5) {
+          ADD_FAILURE() << "row " << order[k] << " column " << c << ": " << rows.counts[k][c] << ", reference " << n;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TYPED_TEST(RowLoopOrder, RowsHeldByOneLongPixelEach) {
+  // x0 = 2.5, step -3: every column but column 1 escapes at its first
+  // iteration. At cy = 0 column 1 (-0.5) runs to the limit: ten such rows,
+  // then rows at cy = 0.6 to 0.89, where it escapes sooner, each row after
+  // its own count, come and go while the long pixels hold their rows: more
+  // rows wait than there are buffers.
+  typename TestFixture::Rows rows;
+  rows.cy.assign(10, 0.0);
+  for (int k = 0; k < 30; ++k) rows.cy.push_back(0.6 + 0.01 * k);
+  this->Run(TypeParam::MostVectors, 2.5, -3.0, rows);
+  for (size_t r = 0; r < rows.cy.size(); ++r) {
+    ASSERT_EQ(rows.counts[r].size(), static_cast<size_t>(ImageSize)) << "row " << r << " not finished";
+    for (int c = 0; c < ImageSize; ++c) {
+      ASSERT_EQ(rows.counts[r][c], reference::EscapeCount(2.5 - 3.0 * c, rows.cy[r])) << "row " << r << " column " << c;
+    }
+  }
 }
 
 }  // namespace

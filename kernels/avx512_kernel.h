@@ -1,7 +1,7 @@
-// The AVX-512 kernel: the escape counts of one row with 64 pixels in flight,
-// eight vectors of eight doubles; mask registers hold the escape tests and
-// steer the refills, so that a lane takes the next column as soon as its
-// pixel is finished. Its code is compiled for AVX-512 F and VL (without FMA)
+// The AVX-512 kernel: escape counts with 64 pixels in flight, eight vectors
+// of eight doubles; mask registers hold the escape tests and steer the
+// refills, so that a lane takes the next column (of the row, or of the
+// worker's next row) as soon as its pixel is finished. Its code is compiled for AVX-512 F and VL (without FMA)
 // in its own translation unit; call it only where
 // ProcessorInstructionSets.avx512 holds (kernels/kernel_choice.h).
 #pragma once

@@ -34,6 +34,10 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     if (options.chart) {
       chartFormat = ChartFormatOf(*options.chart);
       if (!chartFormat) throw std::runtime_error("the chart must be a .png or .svg file, not " + *options.chart);
+      // One file cannot hold both; the one written last would win.
+      if (options.json && *options.json != "-" && SameFileTarget(*options.json, *options.chart)) {
+        throw std::runtime_error("--json and --chart name the same file: " + *options.chart);
+      }
       chartFile = std::make_unique<PendingFile>(*options.chart);
     }
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);

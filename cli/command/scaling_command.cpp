@@ -15,6 +15,7 @@
 #include "cli/report/json_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 
@@ -83,8 +84,10 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
 
   const std::vector<const RunRecord*> measured = result.CompleteRuns();
   report << ScalingTableText(result);
-  if (signal) report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
-                     << counts.size() << " thread counts\n";
+  if (signal) {
+    report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
+           << Counted(counts.size(), "thread count", "thread counts") << '\n';
+  }
   const bool valid = result.Valid();
   const size_t wrong = result.WrongScenes().size();
   if (valid) {

@@ -318,7 +318,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "Logical processors: +[1-9][0-9]* used of [1-9][0-9]* available.*",
       "Threads: +[1-9][0-9]*, one per processor in turn",
       "Kernel: +(avx512 \\(AVX-512\\)|avx2 \\(AVX2\\)|six-lane \\(SSE2\\)|pair \\(x87\\))",
-      "Workload: +1 passes of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
+      "Workload: +1 pass of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
       "-+",
       "Run +Time \\[s\\] +Speed \\[M iter/s\\] +Counts",
       "-+",

@@ -10,6 +10,7 @@
 #include "cli/engine/kernel_table.h"
 #include "cli/host/processor_brand.h"
 #include "cli/host/processor_budget.h"
+#include "cli/report/text_format.h"
 #include "core/instruction_sets.h"
 
 namespace orv::cli {
@@ -50,7 +51,8 @@ int InfoCommand(const std::string& version) {
   std::cout << '\n';
   if (quota) {
     std::cout << "CPU quota:          " << quota->quota << " us per " << quota->period << " us ("
-              << quota->file.string() << "): " << quota->Processors() << " processors\n";
+              << quota->file.string() << "): " << Counted(static_cast<uint64_t>(quota->Processors()), "processor", "processors")
+              << '\n';
   } else {
     std::cout << "CPU quota:          none\n";
   }

@@ -20,14 +20,22 @@ CLI::Validator DurationText() {
 CLI::Validator ChartFile() {
   return CLI::Validator(
       [](std::string& name) {
+        const std::string error = FileNameError(name);
+        if (!error.empty()) return error;
         return ChartFormatOf(name) ? std::string() : "the chart must be a .png or .svg file, not '" + name + "'";
       },
       "FILE.png|FILE.svg");
 }
 
-std::string NonEmpty(const std::string& name) { return name.empty() ? std::string("the file name is empty") : ""; }
-
 }  // namespace
+
+std::string FileNameError(const std::string& name) {
+  if (name.empty()) return "the file name is empty";
+  if (name.size() > 1 && name.front() == '-') {
+    return name + " is an option, not a file name (write ./" + name + " for a file of that name)";
+  }
+  return "";
+}
 
 void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommands& commands,
                         WholeNumberCheck wholeNumberIn) {
@@ -44,7 +52,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
   commands.stress->add_option("--threads", stress.threads, "workers (default: every logical processor this process may use)")
       ->transform(wholeNumberIn(1, MaxThreads));
   commands.stress->add_option("--json", stress.json, "also write the summary as JSON to FILE (- : standard output, then alone)")
-      ->check(NonEmpty);
+      ->check(FileNameError);
 
   ScalingOptions& scaling = parsed.scaling;
   commands.scaling = app.add_subcommand(
@@ -58,7 +66,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
   commands.scaling->add_option("--chart", scaling.chart, "draw speed against threads into FILE.png or FILE.svg")
       ->check(ChartFile());
   commands.scaling->add_option("--json", scaling.json, "also write the table as JSON to FILE (- : standard output, then alone)")
-      ->check(NonEmpty);
+      ->check(FileNameError);
 }
 
 std::string LongRunHelp(const LongRunCommands& commands) {

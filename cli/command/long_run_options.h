@@ -26,6 +26,11 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
 // The help of stress or scaling when one of them was asked for help, else "".
 std::string LongRunHelp(const LongRunCommands& commands);
 
+// Why the value of --json or --chart is no file name, or "" when it is one:
+// empty, or an option's name (`--json --threads` would write a file named
+// --threads), as is any word starting with '-' but "-" (standard output).
+std::string FileNameError(const std::string& name);
+
 // After a successful parse: the command chosen, if one of these, and its
 // options completed; a refusal (exit code 2, one line) for run options
 // given before it.

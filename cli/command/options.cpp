@@ -60,9 +60,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
       ->transform(WholeNumberIn(1, MaxPasses))
       ->capture_default_str();
   app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
-      ->check([](const std::string& name) { return name.empty() ? std::string("the file name is empty") : std::string(); });
+      ->check(FileNameError);
 
-  app.add_subcommand("run", "the benchmark (the same as no command)")->fallthrough();
+  CLI::App* runCommand = app.add_subcommand("run", "the benchmark (the same as no command)");
+  runCommand->fallthrough();
   CLI::App* infoCommand = app.add_subcommand("info", "the processor, its kernels and the processors this process may use");
   // Run options given with info reach the root and are refused below, by name.
   infoCommand->fallthrough();
@@ -72,9 +73,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    // The run options live on the program itself: its help serves "run --help" too.
+    // Each command's own help; run's options live on the program itself.
     parsed.exitCode = 0;
     parsed.output = app.get_formatter()->make_help(&app, "orvmark", CLI::AppFormatMode::Normal);
+    if (runCommand->parsed()) {
+      parsed.output = runCommand->get_description() + "\nUsage: orvmark run [OPTIONS]\n" +
+                      CLI::Formatter().make_groups(&app, CLI::AppFormatMode::Normal) + "\n";
+    }
+    if (infoCommand->parsed()) parsed.output = infoCommand->help("orvmark");
     const std::string longRunHelp = LongRunHelp(longRuns);
     if (!longRunHelp.empty()) parsed.output = longRunHelp;
     return parsed;

@@ -15,6 +15,7 @@
 #include "cli/report/json_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 
@@ -34,6 +35,10 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     if (options.chart) {
       chartFormat = ChartFormatOf(*options.chart);
       if (!chartFormat) throw std::runtime_error("the chart must be a .png or .svg file, not " + *options.chart);
+      // One file cannot hold both; the one written last would win.
+      if (options.json && *options.json != "-" && SameFileTarget(*options.json, *options.chart)) {
+        throw std::runtime_error("--json and --chart name the same file: " + *options.chart);
+      }
       chartFile = std::make_unique<PendingFile>(*options.chart);
     }
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
@@ -79,8 +84,10 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
 
   const std::vector<const RunRecord*> measured = result.CompleteRuns();
   report << ScalingTableText(result);
-  if (signal) report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
-                     << counts.size() << " thread counts\n";
+  if (signal) {
+    report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
+           << Counted(counts.size(), "thread count", "thread counts") << '\n';
+  }
   const bool valid = result.Valid();
   const size_t wrong = result.WrongScenes().size();
   if (valid) {

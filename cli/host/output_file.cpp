@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -217,6 +218,29 @@ void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*
   for (const std::string& name : kept) {
     if (!name.empty()) unlink(name.c_str());
   }
+}
+
+bool SameFileTarget(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  const auto resolved = [](const std::string& target) {
+    try {
+      return FollowLinks(target);
+    } catch (const std::runtime_error&) {
+      return target;  // a loop of links: refused when its file is made
+    }
+  };
+  const std::string a = resolved(first);
+  const std::string b = resolved(second);
+  struct stat factsA;
+  struct stat factsB;
+  if (stat(a.c_str(), &factsA) == 0 && stat(b.c_str(), &factsB) == 0) {
+    return factsA.st_dev == factsB.st_dev && factsA.st_ino == factsB.st_ino;
+  }
+  std::error_code error;
+  const fs::path pathA = fs::weakly_canonical(fs::absolute(a), error);
+  if (error) return false;
+  const fs::path pathB = fs::weakly_canonical(fs::absolute(b), error);
+  return !error && pathA == pathB;
 }
 
 }  // namespace orv::cli

@@ -42,6 +42,10 @@ class PendingFile {
 
  private:
   friend void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
+
+// Whether two targets name one file, links followed: the same file (device
+// and inode) where both exist, else the same absolute path.
+bool SameFileTarget(const std::string& first, const std::string& second);
   // Writes the bytes and closes the file; throws as above.
   void Write(const std::string& bytes);
   void Discard();
@@ -61,5 +65,9 @@ class PendingFile {
 // earlier files return). Throws std::runtime_error as above, naming the
 // target that failed. A device or FIFO written itself cannot be taken back.
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
+
+// Whether two targets name one file, links followed: the same file (device
+// and inode) where both exist, else the same absolute path.
+bool SameFileTarget(const std::string& first, const std::string& second);
 
 }  // namespace orv::cli

@@ -50,7 +50,8 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
   if (context.StartedThreads() < context.threads) out << " started (no more could be)";
   out << ", one per processor in turn\n";
   out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
-  out << "Workload:           " << result.context.passes << " passes of scenes 7..0 a run, "
+  out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
+      << " of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations\n";
   out << Rule << '\n';
   Row(out, "Run", "Time [s]", "Speed [M iter/s]", "Counts");

@@ -24,12 +24,15 @@ std::map<int, int> RowsByProcessor(const std::vector<SceneMismatch>& wrongScenes
 }
 
 // What the summary and the JSON say of the passes: the complete ones, the
-// ones with a wrong scene (the unfinished last one included) and every
-// iteration counted, in complete passes or not.
+// ones with a wrong scene (the unfinished last one included), every
+// iteration counted, in complete passes or not, and those of them in the
+// scenes of an unfinished last pass.
 struct PassCounts {
   int passes = 0;
   int failedPasses = 0;
+  bool unfinished = false;
   uint64_t iterations = 0;
+  uint64_t unfinishedIterations = 0;
 };
 
 PassCounts CountPasses(const BenchmarkResult& result) {
@@ -38,6 +41,10 @@ PassCounts CountPasses(const BenchmarkResult& result) {
     if (run.complete) ++counts.passes;
     if (!run.wrongScenes.empty()) ++counts.failedPasses;
     counts.iterations += run.iterations;
+    if (!run.complete) {
+      counts.unfinished = true;
+      counts.unfinishedIterations += run.iterations;
+    }
   }
   return counts;
 }
@@ -63,7 +70,7 @@ std::string MismatchText(const SceneMismatch& mismatch) {
     text += r.processor >= 0 ? "processor " + std::to_string(r.processor) : std::string("an unknown processor");
     text += " (expected " + std::to_string(r.expected) + ", got " + std::to_string(r.got) + ")";
   }
-  if (mismatch.rows.size() > shown) text += " and " + std::to_string(mismatch.rows.size() - shown) + " more rows";
+  if (mismatch.rows.size() > shown) text += " and " + Counted(mismatch.rows.size() - shown, "more row", "more rows");
   return text;
 }
 
@@ -72,8 +79,9 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
   char text[160];
   char speedText[48] = "";
   if (speed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", speed);
-  std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %d passes%s | %d errors", ClockText(elapsed).c_str(),
-                ClockText(duration - elapsed).c_str(), passes, speedText, errors);
+  std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %s%s | %s", ClockText(elapsed).c_str(),
+                ClockText(duration - elapsed).c_str(), Counted(static_cast<uint64_t>(passes), "pass", "passes").c_str(),
+                speedText, Counted(static_cast<uint64_t>(errors), "error", "errors").c_str());
   return text;
 }
 
@@ -96,9 +104,11 @@ std::string StressSummaryText(const BenchmarkResult& result) {
                 ClockText(std::chrono::seconds(static_cast<long long>(result.elapsedSeconds))).c_str(),
                 ClockText(setup.duration).c_str(), stopped.c_str());
   text += line;
-  std::snprintf(line, sizeof line, "Passes:      %d\nIterations:  %s\n", counts.passes,
-                Grouped(counts.iterations).c_str());
-  text += line;
+  // The scenes of an unfinished last pass are counted and checked, but make no pass.
+  text += "Passes:      " + std::to_string(counts.passes) + (counts.unfinished ? ", and 1 unfinished" : "") + "\n";
+  text += "Iterations:  " + Grouped(counts.iterations);
+  if (counts.unfinished) text += " (" + Grouped(counts.unfinishedIterations) + " of them in the unfinished pass)";
+  text += "\n";
   std::snprintf(line, sizeof line, "Errors:      %d wrong scene%s in %d pass%s\n", errors, errors == 1 ? "" : "s",
                 counts.failedPasses, counts.failedPasses == 1 ? "" : "es");
   text += line;
@@ -142,6 +152,7 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   j["failed_passes"] = counts.failedPasses;
   j["errors"] = wrongScenes.size();
   j["iterations"] = counts.iterations;
+  j["unfinished_pass_iterations"] = counts.unfinishedIterations;
   if (speeds.empty()) {
     j["million_iterations_per_second"] = nullptr;
   } else {

@@ -12,4 +12,8 @@ std::string Grouped(uint64_t value) {
   return grouped;
 }
 
+std::string Counted(uint64_t count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace orv::cli

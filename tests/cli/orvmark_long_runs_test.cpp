@@ -119,7 +119,7 @@ void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<s
 }
 
 const char* const ProgressPattern =
-    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| \d+ passes( \| \d+\.\d M iterations/s)? \| \d+ errors)";
+    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
 
 TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   const int threads = std::min<int>(2, static_cast<int>(AffinityProcessors().size()));
@@ -134,8 +134,8 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
       R"(Duration:   0:02, every scene checked; Ctrl-C ends it early)",
       "",
       R"(Stress test: \S+ kernel, )" + t + (threads == 1 ? " thread" : " threads") + R"(, 0:0\d of 0:02)",
-      R"(Passes:      [1-9]\d*)",
-      R"(Iterations:  \d{1,3}(,\d{3})*)",
+      R"(Passes:      [1-9]\d*(, and 1 unfinished)?)",
+      R"(Iterations:  \d{1,3}(,\d{3})*( \(\d{1,3}(,\d{3})* of them in the unfinished pass\))?)",
       R"(Errors:      0 wrong scenes in 0 passes)",
       R"(Speed:       min \d+\.\d, median \d+\.\d, max \d+\.\d M iterations/s)",
       R"(Result:      every count exact)",
@@ -158,6 +158,10 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   EXPECT_GE(passes, 1);
   EXPECT_EQ(j["pass_speeds"].size(), static_cast<size_t>(passes));
   EXPECT_TRUE(WholePassesAndScenes(j["iterations"], passes, kernel)) << j["iterations"];
+  // The whole passes' iterations and the unfinished one's, apart.
+  EXPECT_EQ(j["iterations"].get<uint64_t>() - j["unfinished_pass_iterations"].get<uint64_t>(),
+            static_cast<uint64_t>(passes) * PassTotal(kernel));
+  EXPECT_EQ(r.out.find("and 1 unfinished") != std::string::npos, j["unfinished_pass_iterations"] != 0) << r.out;
   EXPECT_GE(j["elapsed_seconds"].get<double>(), 2.0);
   const json& speed = j["million_iterations_per_second"];
   EXPECT_GT(speed["min"].get<double>(), 0);
@@ -338,6 +342,20 @@ TEST_F(LongRuns, SighupEndsALongRunWithItsSummary) {
     EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
     for (const std::string& name : FilesMade()) fs::remove(Work(name));
   }
+}
+
+// Counts are told in the singular where they are one: a scaling run on one
+// processor stopped before its one thread count was measured.
+TEST_F(LongRuns, StoppedScalingOnOneProcessorTellsOneThreadCount) {
+  std::unique_ptr<Started> run =
+      Start("-c " + std::to_string(AffinityProcessors().front()) + " " + ORVMARK + " scaling --passes 1000 --kernel six-lane",
+            "/usr/bin/taskset");
+  ASSERT_TRUE(run && run->spawned());
+  ASSERT_TRUE(run->WaitForLineStarting("scaling ", std::chrono::seconds(60)));
+  run->Signal(SIGINT);
+  const Ended r = run->Wait(std::chrono::seconds(120));
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.out.find("\nStopped by SIGINT after 0 of 1 thread count\n"), std::string::npos) << r.out;
 }
 
 // A wrong count exits with 1 whatever fails after it: here the JSON, on a

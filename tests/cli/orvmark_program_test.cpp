@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,21 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--json - --kernel six-lane --runs 0", "orvmark: --runs: 0 is not from 1 to 1000"},
       {"info --threads 2", "orvmark: info takes no --threads"},
       {"--json r.json info", "orvmark: info takes no --json"},
+      // An option's name where a file's is wanted, in every command.
+      {"--json --threads", "orvmark: --json: --threads is an option, not a file name (write ./--threads for a file "
+                           "of that name)"},
+      {"--json -r.json", "orvmark: --json: -r.json is an option, not a file name (write ./-r.json for a file of "
+                         "that name)"},
+      {"stress --json --threads 2", "orvmark: --json: --threads is an option, not a file name (write ./--threads "
+                                    "for a file of that name)"},
+      {"scaling --json --chart c.png", "orvmark: --json: --chart is an option, not a file name (write ./--chart "
+                                       "for a file of that name)"},
+      {"scaling --chart --json", "orvmark: --chart: --json is an option, not a file name (write ./--json for a "
+                                 "file of that name)"},
+      // One file for both the JSON and the chart, however it is spelt.
+      {"scaling --json c.svg --chart c.svg", "orvmark: --json and --chart name the same file: c.svg"},
+      {"scaling --json ../work/c.png --chart ./c.png", "orvmark: --json and --chart name the same file: ./c.png"},
+      {"scaling --json \"$PWD/c.png\" --chart c.png", "orvmark: --json and --chart name the same file: c.png"},
   };
   if (!HasFlag("avx512f")) {
     cases.push_back({"--kernel avx512 --json r.json", "orvmark: this processor cannot run the avx512 kernel (AVX-512)"});
@@ -139,13 +155,31 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
 }
 
 TEST_F(Orvmark, HelpVersionAndInfo) {
-  const OrvmarkRun help = Run("--help");
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.err, "");
-  for (const char* option : {"Usage: orvmark", "--kernel", "--threads", "--runs", "--passes", "--json", "info"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Each command its own help: its usage line, its options and not another's.
+  struct HelpCase {
+    const char* arguments;
+    const char* usage;
+    std::vector<const char*> shown;
+    std::vector<const char*> notShown;
+  };
+  const HelpCase helps[] = {
+      {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
+       {"--kernel", "--threads", "--runs", "--passes", "--json", "info", "stress", "scaling"}, {"--duration"}},
+      {"run --help", "Usage: orvmark run [OPTIONS]", {"--kernel", "--threads", "--runs", "--passes", "--json"},
+       {"Subcommands:", "--duration", "--chart"}},
+      {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
+      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"}, {"--runs"}},
+      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--chart", "--json"}, {"--runs"}},
+  };
+  for (const HelpCase& c : helps) {
+    SCOPED_TRACE(c.arguments);
+    const OrvmarkRun help = Run(c.arguments);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find(std::string("\n") + c.usage + "\n"), std::string::npos) << help.out;
+    for (const char* text : c.shown) EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    for (const char* text : c.notShown) EXPECT_EQ(help.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(Run("run --help").out, help.out);
 
   const OrvmarkRun version = Run("--version");
   EXPECT_EQ(version.exitCode, 0);
@@ -284,7 +318,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "Logical processors: +[1-9][0-9]* used of [1-9][0-9]* available.*",
       "Threads: +[1-9][0-9]*, one per processor in turn",
       "Kernel: +(avx512 \\(AVX-512\\)|avx2 \\(AVX2\\)|six-lane \\(SSE2\\)|pair \\(x87\\))",
-      "Workload: +1 passes of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
+      "Workload: +1 pass of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
       "-+",
       "Run +Time \\[s\\] +Speed \\[M iter/s\\] +Counts",
       "-+",
@@ -323,6 +357,33 @@ TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
   EXPECT_TRUE(FilesMade().empty());
+}
+
+// The JSON and the chart in one file through a link (to a file there or
+// not yet) or a second name of the same file: refused before any work, and
+// every file as it was.
+TEST_F(Orvmark, JsonAndChartInOneFileThroughALinkAreRefused) {
+  std::ofstream(work_ / "kept.svg") << "earlier";
+  fs::create_symlink("kept.svg", work_ / "latest.svg");
+  fs::create_symlink("new.svg", work_ / "next.svg");
+  fs::create_hard_link(work_ / "kept.svg", work_ / "second.svg");
+  const auto sortedFiles = [this] {
+    std::vector<std::string> files = FilesMade();
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = sortedFiles();
+  for (const char* arguments : {"scaling --json latest.svg --chart kept.svg", "scaling --json next.svg --chart new.svg",
+                                "scaling --json second.svg --chart kept.svg"}) {
+    SCOPED_TRACE(arguments);
+    const OrvmarkRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("orvmark: --json and --chart name the same file: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(sortedFiles(), before);
+    EXPECT_EQ(ReadFile(work_ / "kept.svg"), "earlier");
+  }
 }
 
 // Run as root, --json onto a device, a FIFO or a link: the device and the

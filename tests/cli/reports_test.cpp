@@ -120,13 +120,18 @@ TEST(StressReport, MismatchLines) {
             "wrong count: pass 1, scene 0: expected 10, got 16; row 0 on an unknown processor (expected 0, got 1), "
             "row 1 on processor 2 (expected 0, got 1), row 2 on processor 2 (expected 0, got 1), "
             "row 3 on processor 2 (expected 0, got 1) and 2 more rows");
+  many.rows.pop_back();
+  EXPECT_NE(MismatchText(many).find("(expected 0, got 1) and 1 more row"), std::string::npos) << MismatchText(many);
+  EXPECT_EQ(MismatchText(many).find("more rows"), std::string::npos) << MismatchText(many);
 }
 
 TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
   EXPECT_EQ(StressProgressText(std::chrono::seconds(75), std::chrono::seconds(600), 12, 1523.46, 1),
-            "stress 1:15 elapsed, 8:45 left | 12 passes | 1523.5 M iterations/s | 1 errors");
+            "stress 1:15 elapsed, 8:45 left | 12 passes | 1523.5 M iterations/s | 1 error");
   EXPECT_EQ(StressProgressText(std::chrono::seconds(0), std::chrono::seconds(30), 0, 0, 0),
             "stress 0:00 elapsed, 0:30 left | 0 passes | 0 errors");
+  EXPECT_EQ(StressProgressText(std::chrono::seconds(9), std::chrono::seconds(30), 1, 1000, 2),
+            "stress 0:09 elapsed, 0:21 left | 1 pass | 1000.0 M iterations/s | 2 errors");
 }
 
 // A stress run as RunStress records it: a run a pass.
@@ -168,8 +173,8 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
   const std::string text = StressSummaryText(FaultyRun(KernelId::SixLane, 15, std::chrono::seconds(10)));
   EXPECT_EQ(text,
             "Stress test: six-lane kernel, 15 threads, 0:10 of 0:10\n"
-            "Passes:      4\n"
-            "Iterations:  4,466,849,119\n"
+            "Passes:      4, and 1 unfinished\n"
+            "Iterations:  4,466,849,119 (471,153,019 of them in the unfinished pass)\n"
             "Errors:      3 wrong scenes in 2 passes\n"
             "Speed:       min 1400.0, median 1475.0, max 1600.0 M iterations/s\n"
             "Wrong rows:  processor 5: 2, processor 7: 1\n"
@@ -182,6 +187,13 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
   clean.runs.back().iterations = 65625133;
   const std::string stopped = StressSummaryText(clean);
   EXPECT_NE(stopped.find("stopped by SIGINT"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("\nPasses:      0, and 1 unfinished\nIterations:  65,625,133 (65,625,133 of them in the "
+                         "unfinished pass)\n"),
+            std::string::npos)
+      << stopped;
+  clean.runs.front().complete = true;
+  EXPECT_NE(StressSummaryText(clean).find("\nPasses:      1\nIterations:  65,625,133\n"), std::string::npos)
+      << StressSummaryText(clean);
   EXPECT_NE(stopped.find("Speed:       no complete pass"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("every count exact"), std::string::npos) << stopped;
 }
@@ -197,6 +209,7 @@ TEST(StressReport, Json) {
   EXPECT_TRUE(json["stopped_by"].is_null());
   EXPECT_EQ(json["passes"], 4);
   EXPECT_EQ(json["iterations"], 4466849119ull);
+  EXPECT_EQ(json["unfinished_pass_iterations"], 471153019);
   EXPECT_EQ(json["errors"], 3);
   EXPECT_EQ(json["failed_passes"], 2);
   EXPECT_EQ(json["valid"], false);

@@ -43,9 +43,6 @@ class PendingFile {
  private:
   friend void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
 
-// Whether two targets name one file, links followed: the same file (device
-// and inode) where both exist, else the same absolute path.
-bool SameFileTarget(const std::string& first, const std::string& second);
   // Writes the bytes and closes the file; throws as above.
   void Write(const std::string& bytes);
   void Discard();

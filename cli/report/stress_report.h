@@ -36,7 +36,7 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result);
 // The wrong scenes of a stress or scaling run (docs/result-format.md).
 nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
 
-// "SIGINT", "SIGTERM", or "signal N".
+// "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
 std::string SignalName(int signal);
 
 // 128 + the signal when one stopped the run, else 1 if any pass was wrong, else 0.

@@ -18,9 +18,9 @@
 // its refills written in assembly (Steps): the twelve x and y vectors stay
 // in registers from one refill to the next, and a refill is some thirty
 // instructions on the spot instead of a return to C++ and back, which cost
-// about a fifth of the time. Only the deadline, where lanes may have reached
-// the limit, a lane parked, and a refill that crosses into the next row
-// return to C++.
+// about a fifth of the time. At a deadline the lanes that have reached the
+// limit are finished there too, with those found outside; only a lane
+// parked and a refill that crosses into the next row return to C++.
 //
 // The kernel runs the worker's row loop itself (Avx2Rows), so that lanes
 // run on from one row into the next, as the AVX-512 kernel does: column c of
@@ -53,7 +53,7 @@ constexpr int32_t Parked = 1 << 30;  // start of a lane with no column left: nev
 
 // The row's state in memory, which the assembly reads through one base
 // register. x and y are loaded into ymm0 .. ymm11 when Steps starts and
-// stored back when it returns (at a deadline or the row's end).
+// stored back when it returns (for a claim, a lane parked, or the row's end).
 struct alignas(32) RowState {
   __m256d x[VectorCount];
   __m256d y[VectorCount];
@@ -73,6 +73,7 @@ struct alignas(32) RowState {
   int32_t start[LaneCount];  // the step of the lane's first iteration
   int64_t limit;             // the first ticket past the rows claimed
   __m256d nextRowCy;         // the cy of the row claimed after the one handed out
+  int64_t ending;            // set where a finish ends the steps (a claim, a lane parked)
 };
 
 // Where the assembly finds them.
@@ -94,6 +95,7 @@ struct alignas(32) RowState {
 #define AVX2_AT_START "1136"
 #define AVX2_AT_LIMIT "1232"
 #define AVX2_AT_NEXTROWCY "1248"
+#define AVX2_AT_ENDING "1280"
 static_assert(offsetof(RowState, x) == 0 && offsetof(RowState, y) == 192 && offsetof(RowState, cx) == 384 &&
               offsetof(RowState, cy) == 576 && offsetof(RowState, rowCy) == 768 &&
               offsetof(RowState, doubling) == 800 && offsetof(RowState, four) == 832 &&
@@ -102,13 +104,14 @@ static_assert(offsetof(RowState, x) == 0 && offsetof(RowState, y) == 192 && offs
               offsetof(RowState, next) == 1016 && offsetof(RowState, running) == 1024 &&
               offsetof(RowState, deadline) == 1032 && offsetof(RowState, column) == 1040 &&
               offsetof(RowState, start) == 1136 && offsetof(RowState, limit) == 1232 &&
-              offsetof(RowState, nextRowCy) == 1248);
+              offsetof(RowState, nextRowCy) == 1248 && offsetof(RowState, ending) == 1280);
 #define AVX2_COLUMNS "600"
 #define AVX2_PARKED "0x40000000"
 #define AVX2_ENTRY_BITS "8191"
 #define AVX2_COLUMN_BITS "1023"
 #define AVX2_ROW_GAP "424"
-static_assert(Columns == 600 && Parked == 0x40000000);
+#define AVX2_LAST_ITERATION "2399"
+static_assert(Columns == 600 && Parked == 0x40000000 && LastIteration == 2399);
 
 // x and y of vector V live in ymm(2V) and ymm(2V + 1).
 #define AVX2_X0 "%%ymm0"
@@ -167,9 +170,10 @@ static_assert(Columns == 600 && Parked == 0x40000000);
 // escapes), the lane parked and the steps ended after this one. KIND
 // refill: in the step after the lanes' test, g; their count is g - start
 // and the new columns start at g + 1; this step's test of the refilled
-// lanes is dropped and the others wait in P. KIND flush: at the deadline,
-// right after the test at step g; the count is g - start + 1, the new
-// columns start at g + 1, and P is left empty. ymm12 holds the lane's mask,
+// lanes is dropped and the others wait in P. KIND flush: at the deadline
+// or where the steps end, right after the test at step g; the count is
+// g - start + 1, the new columns start at g + 1, and P is left empty; a
+// finish that ends the steps sets `ending`. ymm12 holds the lane's mask,
 // ymm13 the new cx, ymm14 scratch; r8 to r11 scratch.
 #define AVX2_FINISH(KIND, BACK, FLUSH, V, X, Y, P)                              \
   "movl " P ", %%r8d\n"                                                        \
@@ -206,7 +210,8 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "addq $" AVX2_ROW_GAP ", %%r10\n\t"                                           \
   "vmovapd " AVX2_AT_NEXTROWCY "(%[s]), %%ymm14\n\t"                           \
   "vmovapd %%ymm14, " AVX2_AT_ROWCY "(%[s])\n\t"                               \
-  "movq %[g], " AVX2_AT_DEADLINE "(%[s])\n"                                     \
+  "movq %[g], " AVX2_AT_DEADLINE "(%[s])\n\t"                                  \
+  "movq $1, " AVX2_AT_ENDING "(%[s])\n"                                         \
   ".Lavx2_" #KIND "Taken" #V "_%=:\n\t"                                         \
   "movq %%r10, " AVX2_AT_NEXT "(%[s])\n\t"                                     \
   "leal 1(%k[g]), %%r10d\n\t"                                                  \
@@ -227,6 +232,7 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   "vmovapd %%ymm14, " AVX2_AT_CX "+32*" #V "(%[s])\n\t"                        \
   "vandnpd " AVX2_AT_CY "+32*" #V "(%[s]), %%ymm12, %%ymm14\n\t"               \
   "vmovapd %%ymm14, " AVX2_AT_CY "+32*" #V "(%[s])\n\t"                        \
+  "movq $1, " AVX2_AT_ENDING "(%[s])\n\t"                                       \
   "subq $1, " AVX2_AT_RUNNING "(%[s])\n\t"                                     \
   "movq %[g], " AVX2_AT_DEADLINE "(%[s])\n\t"                                  \
   "jz .Lavx2_rowDone_%=\n"                                                     \
@@ -252,6 +258,13 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   AVX2_FINISH(flush, flushBack, 1, V, X, Y, P)                         \
   ".Lavx2_flushBack" #V "_%=:\n\t"
 
+// At a deadline, step g: the lanes of vector V that started at g - 2399
+// (in xmm13, every lane) join those in P, to be finished with them.
+#define AVX2_JOIN_LIMIT(V, P)                                          \
+  "vpcmpeqd " AVX2_AT_START "+16*" #V "(%[s]), %%xmm13, %%xmm12\n\t" \
+  "vmovmskps %%xmm12, %%r10d\n\t"                                   \
+  "orl %%r10d, " P "\n\t"
+
 // Loads or stores x and y of all six vectors.
 #define AVX2_MOVE_XY(V, X, Y, LOAD)                                 \
   ".if " #LOAD "\n\t"                                              \
@@ -267,8 +280,11 @@ static_assert(Columns == 600 && Parked == 0x40000000);
   AVX2_MOVE_XY(4, AVX2_X4, AVX2_Y4, LOAD) AVX2_MOVE_XY(5, AVX2_X5, AVX2_Y5, LOAD)
 
 // Steps from step g on, refilling lanes as they finish, until the row is
-// done (returns true) or step g is the deadline (returns false, after the
-// step's tests and refills). Keeps all of its state in `s`.
+// done (returns true) or a finish at step g ends the steps (returns false,
+// after the step's tests and refills; where that step is also the deadline,
+// the lanes at the limit are left to the caller). At each other deadline
+// the lanes that started at g - 2399 are finished with those outside and
+// the steps go on to the next deadline. Keeps all of its state in `s`.
 bool Steps(RowState& s, int64_t& g) {
   int64_t rowDone;
   asm volatile(
@@ -299,12 +315,43 @@ bool Steps(RowState& s, int64_t& g) {
       AVX2_REFILL(4, AVX2_X4, AVX2_Y4, AVX2_P4)
       AVX2_REFILL(5, AVX2_X5, AVX2_Y5, AVX2_P5)
       ".Lavx2_deadline_%=:\n\t"
+      "cmpq $0, " AVX2_AT_ENDING "(%[s])\n\t"
+      "jne .Lavx2_flush_%=\n\t"
+      "leal -" AVX2_LAST_ITERATION "(%k[g]), %%r10d\n\t"
+      "vmovd %%r10d, %%xmm13\n\t"
+      "vpbroadcastd %%xmm13, %%xmm13\n\t"
+      AVX2_JOIN_LIMIT(0, AVX2_P0)
+      AVX2_JOIN_LIMIT(1, AVX2_P1)
+      AVX2_JOIN_LIMIT(2, AVX2_P2)
+      AVX2_JOIN_LIMIT(3, AVX2_P3)
+      AVX2_JOIN_LIMIT(4, AVX2_P4)
+      AVX2_JOIN_LIMIT(5, AVX2_P5)
+      ".Lavx2_flush_%=:\n\t"
       AVX2_FLUSH(0, AVX2_X0, AVX2_Y0, AVX2_P0)
       AVX2_FLUSH(1, AVX2_X1, AVX2_Y1, AVX2_P1)
       AVX2_FLUSH(2, AVX2_X2, AVX2_Y2, AVX2_P2)
       AVX2_FLUSH(3, AVX2_X3, AVX2_Y3, AVX2_P3)
       AVX2_FLUSH(4, AVX2_X4, AVX2_Y4, AVX2_P4)
       AVX2_FLUSH(5, AVX2_X5, AVX2_Y5, AVX2_P5)
+      "cmpq $0, " AVX2_AT_ENDING "(%[s])\n\t"
+      "jne .Lavx2_return_%=\n\t"
+      // The next deadline: the earliest start + 2399.
+      "vmovdqu " AVX2_AT_START "(%[s]), %%ymm12\n\t"
+      "vpminsd " AVX2_AT_START "+32(%[s]), %%ymm12, %%ymm12\n\t"
+      "vpminsd " AVX2_AT_START "+64(%[s]), %%ymm12, %%ymm12\n\t"
+      "vextracti128 $1, %%ymm12, %%xmm13\n\t"
+      "vpminsd %%xmm13, %%xmm12, %%xmm12\n\t"
+      "vpshufd $0x4E, %%xmm12, %%xmm13\n\t"
+      "vpminsd %%xmm13, %%xmm12, %%xmm12\n\t"
+      "vpshufd $0xB1, %%xmm12, %%xmm13\n\t"
+      "vpminsd %%xmm13, %%xmm12, %%xmm12\n\t"
+      "vmovd %%xmm12, %%r10d\n\t"
+      "addl $" AVX2_LAST_ITERATION ", %%r10d\n\t"
+      "movslq %%r10d, %%r10\n\t"
+      "movq %%r10, " AVX2_AT_DEADLINE "(%[s])\n\t"
+      "addq $1, %[g]\n\t"
+      "jmp .Lavx2_step_%=\n"
+      ".Lavx2_return_%=:\n\t"
       "movq $0, %[rowDone]\n\t"
       "jmp .Lavx2_out_%=\n"
       ".Lavx2_rowDone_%=:\n\t"
@@ -454,6 +501,7 @@ void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop) {
     }
     s.deadline = Avx2Least(s.start, nullptr) + LastIteration;
     if (s.running == 0) continue;  // every lane parked, a row's buffer awaited: none (a lane holds it)
+    s.ending = 0;
     Steps(s, g);
     // The lanes that started at g - 2399 have had their 2400 iterations.
     for (int l = 0; l < LaneCount; ++l) {
@@ -497,6 +545,7 @@ void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) 
 }
 
 #undef AVX2_ALL_XY
+#undef AVX2_JOIN_LIMIT
 #undef AVX2_MOVE_XY
 #undef AVX2_FLUSH
 #undef AVX2_REFILL

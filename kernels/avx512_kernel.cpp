@@ -159,9 +159,10 @@ inline bool Avx512Refill(RowsState& s, int v, __mmask8 done, __mmask8 retired, i
 }
 
 // Runs steps of `vectors` vectors from step g on, refilling lanes as they
-// finish, until the deadline step or a step at which a refill says to end.
-// Every lane outside at that step is finished before it returns; returns
-// the step after it.
+// finish, until a step at which a refill says to end. At each deadline the
+// lanes that have had their 2400 iterations are finished and refilled in the
+// loop, which goes on to the next deadline. Every lane outside at the last
+// step is finished before it returns; returns the step after it.
 template <int VectorCount>
 [[gnu::noinline]] int32_t Avx512Steps(RowsState& s, int32_t g) {
   __m512d x[VectorCount];
@@ -175,7 +176,9 @@ template <int VectorCount>
   }
   const __m512d two = _mm512_set1_pd(s.doubling);
   const __m512i four = _mm512_castpd_si512(_mm512_set1_pd(BailoutSquared));
-  int32_t stop = s.deadline;
+  int32_t deadline = s.deadline;
+  int32_t stop = deadline;  // the deadline, or the step at which a refill said to end
+  bool ending = false;      // whether a refill said to end
   for (;;) {
     // cx and cy are read from memory by every step's additions: hidden from
     // the compiler, their loads are not hoisted into registers there is no
@@ -197,17 +200,48 @@ template <int VectorCount>
       if (pending[v] != 0) [[unlikely]] {
         // Outside at step g - 1: count (g - 1) - start + 1; this step's
         // iteration of theirs and its test are dropped.
-        if (Avx512Refill(*c, v, pending[v], pending[v], g, g + 1, x[v], y[v])) stop = g;
+        if (Avx512Refill(*c, v, pending[v], pending[v], g, g + 1, x[v], y[v])) {
+          stop = g;
+          ending = true;
+        }
         pending[v] = outside & static_cast<__mmask8>(~pending[v]);
       } else {
         pending[v] = outside;
       }
     }
-    if (g == stop) break;
+    if (g == stop) [[unlikely]] {
+      if (g != deadline) break;
+      // The lanes that have had their 2400 iterations: count g - start + 1;
+      // new columns start at g + 1, and their test at step g is no longer
+      // pending. They are finished here, without leaving the loop: interior
+      // pixels reach the limit every few dozen steps, and each exit and
+      // re-entry cost several times a refill.
+      const __m256i limit = _mm256_set1_epi32(g - LastIteration);
+      __m256i earliest = _mm256_set1_epi32(Parked);
+      bool leave = false;
+#pragma GCC unroll 8
+      for (int v = 0; v < VectorCount; ++v) {
+        const __mmask8 done = _mm256_cmpeq_epi32_mask(c->start[v], limit);
+        if (done != 0) {
+          leave |= Avx512Refill(*c, v, done, done, g + 1, g + 1, x[v], y[v]);
+          pending[v] &= static_cast<__mmask8>(~done);
+        }
+        earliest = _mm256_min_epi32(earliest, c->start[v]);
+      }
+      alignas(32) int32_t starts[Lanes];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(starts), earliest);
+      int32_t first = Parked;
+      for (int32_t start : starts) first = start < first ? start : first;
+      deadline = first + LastIteration;
+      s.deadline = deadline;
+      if (leave || ending) break;
+      stop = deadline;
+    }
     ++g;
   }
-  // Step g's outside lanes, and at the deadline those that have had their
-  // 2400 iterations: count g - start + 1; new columns start at g + 1.
+  // Step g's outside lanes: count g - start + 1; new columns start at g + 1.
+  // (The loop has finished those at the limit at every deadline already;
+  // the test for them finds none.)
   const __m256i limit = _mm256_set1_epi32(g - LastIteration);
   __m256i earliest = _mm256_set1_epi32(Parked);
 #pragma GCC unroll 8

@@ -13,7 +13,10 @@
 # beside it the screen shows scene 0 whole, the last one rendered; the box is
 # dismissed with Return, and the program exits 0 without printing anything.
 # The program is held to one processor so that the run lasts long enough to
-# be photographed: its sixteen workers share it.
+# be photographed: its sixteen workers share it. ON_SCREEN_PROCESSORS=N holds
+# it to the first N processors the test may use instead (fewer where fewer
+# are allowed), for a program whose run on one would last far longer than
+# its photographs need.
 # run-without-threads: as run, with SHIM preloaded into the program, a library
 # that refuses every new thread: the program runs on its main thread alone,
 # with no presenter and no workers of their own, so nothing is shown during
@@ -63,8 +66,14 @@ wait_for_window() {  # name, seconds
   return 1
 }
 
-# The first processor this test may use, for the program to be held to.
-cpu=$(taskset -pc $$ | awk '{print $NF}' | cut -d, -f1 | cut -d- -f1)
+# The first processors this test may use, for the program to be held to.
+processors=${ON_SCREEN_PROCESSORS:-1}
+cpu=
+for range in $(taskset -pc $$ | awk '{print $NF}' | tr , ' '); do
+  for ((p = ${range%-*}; p <= ${range#*-} && processors > 0; p++, processors--)); do
+    cpu=${cpu:+$cpu,}$p
+  done
+done
 
 # Run as root, the program's workers take nice -20, and on a loaded machine
 # they would starve this script, its screenshots and the X server: these get
@@ -124,7 +133,7 @@ elif [ "$mode" = refuse ]; then
 fi
 
 # Generous: orvmark-fpu held to one processor runs about a minute here, and a
-# loaded two-core machine shares that processor with other tests.
+# loaded two-core machine shares its processors with other tests.
 wait_for_window "$caption" 600 || fail "no message box with the caption \"$caption\""
 box=$(window_named "$caption")
 # The box is listed once it has its name, which can be before it is mapped;

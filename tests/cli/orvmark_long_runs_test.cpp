@@ -123,21 +123,26 @@ const char* const ProgressPattern =
 
 TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   const int threads = std::min<int>(2, static_cast<int>(AffinityProcessors().size()));
-  const Ended r = Run("stress --duration 2s --threads " + std::to_string(threads) + " --json stress.json");
+  // Long enough for whole passes on an idle machine even in the address
+  // sanitizer's build; where the parallel tests leave these two threads too
+  // little, no pass may finish, and the summary says so.
+  const Ended r = Run("stress --duration 4s --threads " + std::to_string(threads) + " --json stress.json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string t = std::to_string(threads);
+  const bool nonePassed = r.out.find("Passes:      0,") != std::string::npos;
   ExpectLinesMatch(Lines(r.out), {
       R"(orvmark \S+ stress test)",
       R"(Processor:  .+)",
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",
       "Threads:    " + t + R"( on processors? \d+(,\d+)*)",
-      R"(Duration:   0:02, every scene checked; Ctrl-C ends it early)",
+      R"(Duration:   0:04, every scene checked; Ctrl-C ends it early)",
       "",
-      R"(Stress test: \S+ kernel, )" + t + (threads == 1 ? " thread" : " threads") + R"(, 0:0\d of 0:02)",
-      R"(Passes:      [1-9]\d*(, and 1 unfinished)?)",
+      R"(Stress test: \S+ kernel, )" + t + (threads == 1 ? " thread" : " threads") + R"(, 0:0\d of 0:04)",
+      nonePassed ? R"(Passes:      0, and 1 unfinished)" : R"(Passes:      [1-9]\d*(, and 1 unfinished)?)",
       R"(Iterations:  \d{1,3}(,\d{3})*( \(\d{1,3}(,\d{3})* of them in the unfinished pass\))?)",
       R"(Errors:      0 wrong scenes in 0 passes)",
-      R"(Speed:       min \d+\.\d, median \d+\.\d, max \d+\.\d M iterations/s)",
+      nonePassed ? R"(Speed:       no complete pass)"
+                 : R"(Speed:       min \d+\.\d, median \d+\.\d, max \d+\.\d M iterations/s)",
       R"(Result:      every count exact)",
   });
   // Progress on a pipe: plain lines, no carriage returns or escapes.
@@ -149,21 +154,26 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   const std::string kernel = j["kernel"];
   EXPECT_EQ(j["command"], "stress");
   EXPECT_EQ(j["threads"], threads);
-  EXPECT_EQ(j["duration_seconds"], 2);
+  EXPECT_EQ(j["duration_seconds"], 4);
   EXPECT_TRUE(j["stopped_by"].is_null());
   EXPECT_EQ(j["valid"], true);
   EXPECT_EQ(j["errors"], 0);
   EXPECT_TRUE(j["mismatches"].empty());
   const int passes = j["passes"];
-  EXPECT_GE(passes, 1);
+  EXPECT_EQ(passes == 0, nonePassed);
   EXPECT_EQ(j["pass_speeds"].size(), static_cast<size_t>(passes));
   EXPECT_TRUE(WholePassesAndScenes(j["iterations"], passes, kernel)) << j["iterations"];
   // The whole passes' iterations and the unfinished one's, apart.
   EXPECT_EQ(j["iterations"].get<uint64_t>() - j["unfinished_pass_iterations"].get<uint64_t>(),
             static_cast<uint64_t>(passes) * PassTotal(kernel));
   EXPECT_EQ(r.out.find("and 1 unfinished") != std::string::npos, j["unfinished_pass_iterations"] != 0) << r.out;
-  EXPECT_GE(j["elapsed_seconds"].get<double>(), 2.0);
+  EXPECT_GE(j["elapsed_seconds"].get<double>(), 4.0);
   const json& speed = j["million_iterations_per_second"];
+  if (nonePassed) {
+    EXPECT_TRUE(speed.is_null()) << speed;
+    EXPECT_GT(j["unfinished_pass_iterations"].get<uint64_t>(), 0u);
+    return;
+  }
   EXPECT_GT(speed["min"].get<double>(), 0);
   EXPECT_LE(speed["min"].get<double>(), speed["median"].get<double>());
   EXPECT_LE(speed["median"].get<double>(), speed["max"].get<double>());

@@ -59,6 +59,17 @@ struct RowLoop {
   void* context;
 };
 
+// A row loop of one row, for a kernel that runs row loops to compute a single
+// row: it hands out cy once (as row 0) and copies the row's counts into
+// rowBuffer. Its functions are plain code of their own, outside the kernels'
+// instruction-set units.
+struct OneRow {
+  double cy;
+  uint32_t* rowBuffer;
+  bool claimed;
+};
+RowLoop OneRowLoop(OneRow& one);
+
 template <class Binding>
 concept RowLoopBinding = RowKernelBinding<Binding> &&
                          requires(const typename Binding::Constants& ready, const RowLoop& loop) {

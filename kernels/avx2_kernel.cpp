@@ -514,34 +514,9 @@ void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop) {
   _mm256_zeroupper();
 }
 
-namespace {
-
-// One row as a row loop of one row: its counts copied into rowBuffer.
-struct Avx2OneRow {
-  double cy;
-  uint32_t* rowBuffer;
-  bool claimed;
-};
-
-bool Avx2ClaimOneRow(void* context, int32_t* row, double* cy) {
-  Avx2OneRow& one = *static_cast<Avx2OneRow*>(context);
-  if (one.claimed) return false;
-  one.claimed = true;
-  *row = 0;
-  *cy = one.cy;
-  return true;
-}
-
-void Avx2FinishOneRow(void* context, int32_t, const uint32_t* counts) {
-  Avx2OneRow& one = *static_cast<Avx2OneRow*>(context);
-  for (int c = 0; c < Columns; ++c) one.rowBuffer[c] = counts[c];
-}
-
-}  // namespace
-
 void Avx2Kernel(const Avx2Constants& constants, double cy, uint32_t* rowBuffer) {
-  Avx2OneRow one{cy, rowBuffer, false};
-  Avx2Rows(constants, RowLoop{&Avx2ClaimOneRow, &Avx2FinishOneRow, &one});
+  OneRow one{cy, rowBuffer, false};
+  Avx2Rows(constants, OneRowLoop(one));
 }
 
 #undef AVX2_ALL_XY

@@ -419,34 +419,9 @@ void Avx512Rows(const Avx512Constants& constants, const RowLoop& loop) {
   Avx512RowsWith(MostVectors, constants, loop);
 }
 
-namespace {
-
-// One row as a row loop of one row: its counts copied into rowBuffer.
-struct Avx512OneRow {
-  double cy;
-  uint32_t* rowBuffer;
-  bool claimed;
-};
-
-bool Avx512ClaimOneRow(void* context, int32_t* row, double* cy) {
-  Avx512OneRow& one = *static_cast<Avx512OneRow*>(context);
-  if (one.claimed) return false;
-  one.claimed = true;
-  *row = 0;
-  *cy = one.cy;
-  return true;
-}
-
-void Avx512FinishOneRow(void* context, int32_t, const uint32_t* counts) {
-  Avx512OneRow& one = *static_cast<Avx512OneRow*>(context);
-  for (int c = 0; c < Columns; ++c) one.rowBuffer[c] = counts[c];
-}
-
-}  // namespace
-
 void Avx512KernelWith(int vectors, const Avx512Constants& constants, double cy, uint32_t* rowBuffer) {
-  Avx512OneRow one{cy, rowBuffer, false};
-  Avx512RowsWith(vectors, constants, RowLoop{&Avx512ClaimOneRow, &Avx512FinishOneRow, &one});
+  OneRow one{cy, rowBuffer, false};
+  Avx512RowsWith(vectors, constants, OneRowLoop(one));
 }
 
 void Avx512Kernel(const Avx512Constants& constants, double cy, uint32_t* rowBuffer) {

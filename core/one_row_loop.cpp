@@ -1,5 +1,7 @@
-// The row loop of one row (core/row_worker.h), in a member of the library of
-// its own, so that only what uses it links it.
+// What kernels that run the row loop themselves share (core/row_worker.h):
+// the row loop of one row and the rows in flight; plain code, outside the
+// kernels' instruction-set units, in a member of the library of its own, so
+// that only what uses it links it.
 #include "core/row_worker.h"
 
 namespace orv {
@@ -22,5 +24,15 @@ void FinishTheRow(void* context, int32_t, const uint32_t* counts) {
 }  // namespace
 
 RowLoop OneRowLoop(OneRow& one) { return RowLoop{&ClaimTheRow, &FinishTheRow, &one}; }
+
+bool RowsInFlight::Claim(const RowLoop& loop) {
+  const int slot = claimed % Slots;
+  if (!loop.Claim(loop.context, &row[slot], &cy[slot])) {
+    left = false;
+    return false;
+  }
+  ++claimed;
+  return true;
+}
 
 }  // namespace orv

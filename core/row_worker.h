@@ -70,6 +70,22 @@ struct OneRow {
 };
 RowLoop OneRowLoop(OneRow& one);
 
+// The rows a kernel that runs the row loop itself holds in flight: the q-th
+// row it claimed (q from 0) in slot q mod RowsInFlight::Slots, its number in
+// the scene and its cy there; the rows are finished in the order claimed.
+struct RowsInFlight {
+  static constexpr int Slots = 8;
+  int32_t row[Slots];
+  double cy[Slots];
+  int32_t claimed = 0;   // rows claimed
+  int32_t finished = 0;  // rows finished, the first ones claimed
+  bool left = true;      // whether the loop may have rows left
+
+  // Claims the loop's next row into its slot; false, and no row left from
+  // then on, when there is none.
+  bool Claim(const RowLoop& loop);
+};
+
 template <class Binding>
 concept RowLoopBinding = RowKernelBinding<Binding> &&
                          requires(const typename Binding::Constants& ready, const RowLoop& loop) {

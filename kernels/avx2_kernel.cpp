@@ -369,29 +369,10 @@ bool Steps(RowState& s, int64_t& g) {
 
 namespace {
 
-constexpr int RowSlots = 8;                          // rows in flight
+constexpr int RowSlots = RowsInFlight::Slots;        // rows in flight
 constexpr int32_t TicketsPerRow = 1024;              // column c of row q: ticket 1024 q + c
 constexpr int32_t RowGap = TicketsPerRow - Columns;  // from a row's last column to the next row's first
 static_assert(RowGap == 424 && RowSlots * TicketsPerRow - 1 == 8191);
-
-// The worker's rows from `loop`, in order of their numbers.
-struct Avx2ClaimedRows {
-  int32_t row[RowSlots];  // row q's index in the scene at q mod 8
-  double cy[RowSlots];
-  int32_t claimed = 0;   // rows claimed
-  int32_t finished = 0;  // rows finished, the first ones
-  bool left = true;      // whether the loop may have rows left
-};
-
-bool Avx2Claim(const RowLoop& loop, Avx2ClaimedRows& rows) {
-  const int slot = rows.claimed % RowSlots;
-  if (!loop.Claim(loop.context, &rows.row[slot], &rows.cy[slot])) {
-    rows.left = false;
-    return false;
-  }
-  ++rows.claimed;
-  return true;
-}
 
 // Lane l takes the next ticket, starting at step `first`, or is parked.
 void Avx2Take(RowState& s, int l, int64_t first) {
@@ -443,8 +424,8 @@ int32_t Avx2Least(const int32_t* values, const int32_t* starts) {
 }  // namespace
 
 void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop) {
-  Avx2ClaimedRows rows;
-  if (!Avx2Claim(loop, rows)) return;
+  RowsInFlight rows;
+  if (!rows.Claim(loop)) return;
 
   RowState s;
   alignas(64) uint32_t counts[RowSlots * TicketsPerRow];  // the rows' buffers
@@ -483,7 +464,7 @@ void Avx2Rows(const Avx2Constants& constants, const RowLoop& loop) {
     const int64_t current = s.next / TicketsPerRow;
     if (rows.left && rows.claimed == current + 1 && rows.claimed - rows.finished < RowSlots) {
       _mm256_zeroupper();
-      if (Avx2Claim(loop, rows)) {
+      if (rows.Claim(loop)) {
         s.limit = current * TicketsPerRow + TicketsPerRow + Columns;
         s.nextRowCy = _mm256_set1_pd(rows.cy[(current + 1) % RowSlots]);
         if ((s.next & (TicketsPerRow - 1)) == Columns) {

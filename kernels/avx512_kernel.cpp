@@ -68,7 +68,7 @@ constexpr int MostLanes = MostVectors * Lanes;
 constexpr int32_t Columns = ImageSize;
 constexpr int32_t LastIteration = IterationLimit - 1;  // a lane started at s reaches the limit at s + 2399
 constexpr int32_t Parked = 1 << 30;                    // start of a parked lane: never at the limit
-constexpr int RowSlots = 8;                            // rows in flight
+constexpr int RowSlots = RowsInFlight::Slots;          // rows in flight
 constexpr int32_t TicketsPerRow = 1024;                // column c of row q: ticket 1024 q + c
 constexpr int32_t RowGap = TicketsPerRow - Columns;    // tickets between a row's last column and the next row's first
 constexpr int32_t EntryBits = RowSlots * TicketsPerRow - 1;  // a ticket's entry in the buffers
@@ -315,30 +315,11 @@ int32_t Avx512EarliestTicket(const RowsState& s, int vectors) {
   return first;
 }
 
-// The worker's rows from `loop`, in order of their numbers.
-struct ClaimedRows {
-  int32_t row[RowSlots];  // row q's index in the scene at q mod 8
-  double cy[RowSlots];
-  int32_t claimed = 0;    // rows claimed
-  int32_t finished = 0;   // rows finished, the first ones
-  bool left = true;       // whether the loop may have rows left
-};
-
-bool Avx512Claim(const RowLoop& loop, ClaimedRows& rows) {
-  const int slot = rows.claimed % RowSlots;
-  if (!loop.Claim(loop.context, &rows.row[slot], &rows.cy[slot])) {
-    rows.left = false;
-    return false;
-  }
-  ++rows.claimed;
-  return true;
-}
-
 }  // namespace
 
 void Avx512RowsWith(int vectors, const Avx512Constants& constants, const RowLoop& loop) {
-  ClaimedRows rows;
-  if (!Avx512Claim(loop, rows)) return;
+  RowsInFlight rows;
+  if (!rows.Claim(loop)) return;
 
   RowsState s;
   s.doubling = constants.doubling;
@@ -380,7 +361,7 @@ void Avx512RowsWith(int vectors, const Avx512Constants& constants, const RowLoop
     const int32_t current = s.next / TicketsPerRow;
     if (rows.left && rows.claimed == current + 1 && rows.claimed - rows.finished < RowSlots) {
       _mm256_zeroupper();
-      if (Avx512Claim(loop, rows)) {
+      if (rows.Claim(loop)) {
         s.limit = current * TicketsPerRow + TicketsPerRow + Columns;
         s.nextRowCy = _mm512_set1_pd(rows.cy[(current + 1) % RowSlots]);
       }

@@ -90,8 +90,8 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   if (!result.oneCoreRuns.empty()) {
     const Spread one = SpreadOf(result.OneCoreSpeeds());
     out << "one core: median " << Printed("%.3f", one.median) << ", min " << Printed("%.3f", one.min) << ", max "
-        << Printed("%.3f", one.max) << ", spread " << Printed("%.2f", one.rangePercent) << " %, coefficient of variation "
-        << Printed("%.2f", one.variationPercent) << " %\n";
+        << Printed("%.3f", one.max) << ", spread " << Printed("%.2f", one.rangePercent)
+        << " %, coefficient of variation " << Printed("%.2f", one.variationPercent) << " %\n";
     if (one.median > 0) out << "all cores over one core: " << Printed("%.2f", spread.median / one.median) << '\n';
     const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);
     if (perCycle && onePerCycle) {
@@ -102,11 +102,11 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
     out << "iterations per cycle per processor: " << Printed("%.3f", *perCycle) << '\n';
   }
   if (!mhz) out << "iterations per cycle per processor: unknown, no clock measured\n";
-  out << "clock measured: ";
-  out << (machine.measuredMhzBefore ? Grouped(static_cast<uint64_t>(std::llround(*machine.measuredMhzBefore))) + " MHz" : std::string("none"))
-      << " before the runs, "
-      << (machine.measuredMhzAfter ? Grouped(static_cast<uint64_t>(std::llround(*machine.measuredMhzAfter))) + " MHz" : std::string("none"))
-      << " after\n";
+  const auto measured = [](const std::optional<double>& clock) {
+    return clock ? Grouped(static_cast<uint64_t>(std::llround(*clock))) + " MHz" : std::string("none");
+  };
+  out << "clock measured: " << measured(machine.measuredMhzBefore) << " before the runs, "
+      << measured(machine.measuredMhzAfter) << " after\n";
   if (result.Valid()) {
     out << "Result: valid (every scene's sum of counts as it must be, " << Grouped(result.ExpectedIterations())
         << " iterations a run)\n";

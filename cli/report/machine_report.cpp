@@ -55,7 +55,9 @@ std::string MachineText(const MachineFacts& m) {
   }
   parts.push_back(identity);
   if (m.microcode) parts.push_back("microcode " + *m.microcode);
-  if (m.processorsOnline) parts.push_back(Counted(static_cast<uint64_t>(*m.processorsOnline), "processor", "processors") + " online");
+  if (m.processorsOnline) {
+    parts.push_back(Counted(static_cast<uint64_t>(*m.processorsOnline), "processor", "processors") + " online");
+  }
   if (m.smt) parts.push_back(*m.smt ? "SMT on" : "SMT off");
   if (m.cores && m.sockets) {
     parts.push_back(Counted(static_cast<uint64_t>(*m.cores), "core", "cores") + " in " +

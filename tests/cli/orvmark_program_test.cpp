@@ -332,8 +332,10 @@ TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
   const ValidCase& c = GetParam();
   if (c.kernel == "avx2" && !HasFlag("avx2")) GTEST_SKIP() << "this processor has no AVX2";
   if (c.kernel == "avx512" && !HasFlag("avx512f")) GTEST_SKIP() << "this processor has no AVX-512";
+  // The counts are the point here, not the warm-up (its own test has it),
+  // which would double the work of a one-pass case.
   std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
-                          std::to_string(c.runs) + " --json result.json";
+                          std::to_string(c.runs) + " --warmup 0 --json result.json";
   if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
   const OrvmarkRun run = Run(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -399,6 +401,16 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  against " << patterns[i];
   }
+
+  // One figure with --threads: no one-core runs, one line of iterations per cycle.
+  const OrvmarkRun one = Run("--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0");
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nThreads: +1, one per processor in turn\n"))) << one.out;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\niterations per cycle per processor: "
+                                                    "[0-9]+\\.[0-9]{3}\nclock measured: .*\nResult: valid")))
+      << one.out;
+  EXPECT_EQ(one.out.find("one-core"), std::string::npos) << one.out;
+  EXPECT_EQ(one.out.find("one core"), std::string::npos) << one.out;
 
   const OrvmarkRun scripted = Run("--passes 1 --runs 1 --json -");
   EXPECT_EQ(scripted.exitCode, 0) << scripted.err;

@@ -686,7 +686,8 @@ TEST_F(Orvmark, WrongCountInAOneCoreRunMakesTheResultInvalid) {
 }
 
 // --warmup P renders P untimed passes before the first timed run of each
-// figure: the processor time grows by them, the timed runs count as before.
+// figure (and, in scaling, before each thread count): the processor time
+// grows by them, the timed runs count as before.
 TEST_F(Orvmark, WarmupPassesRunBeforeTheTimedRunsAndAreNotCounted) {
   const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --json - --warmup ";
   const OrvmarkRun none = Run(run + "0");
@@ -704,6 +705,23 @@ TEST_F(Orvmark, WarmupPassesRunBeforeTheTimedRunsAndAreNotCounted) {
   // One pass against three: about three times the processor time.
   EXPECT_GT(two.processorSeconds, 2 * none.processorSeconds)
       << none.processorSeconds << " s without, " << two.processorSeconds << " s with";
+
+  // Scaling on one processor (one thread count) the same way.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  const std::string oneProcessor = "taskset -c " + std::to_string(first) + " " + ORVMARK;
+  const std::string scaling = "scaling --kernel six-lane --passes 1 --json - --warmup ";
+  const OrvmarkRun scalingNone = Run(scaling + "0", oneProcessor);
+  const OrvmarkRun scalingTwo = Run(scaling + "2", oneProcessor);
+  ASSERT_EQ(scalingNone.exitCode, 0) << scalingNone.err;
+  ASSERT_EQ(scalingTwo.exitCode, 0) << scalingTwo.err;
+  EXPECT_EQ(json::parse(scalingTwo.out)["warmup_passes"], 2);
+  EXPECT_EQ(json::parse(scalingTwo.out)["rows"][0]["pass_speeds"].size(), 1u) << "the warm-up is in no figure";
+  EXPECT_GT(scalingTwo.processorSeconds, 2 * scalingNone.processorSeconds)
+      << scalingNone.processorSeconds << " s without, " << scalingTwo.processorSeconds << " s with";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -147,7 +148,7 @@ std::optional<int64_t> CacheBytesOf(const std::string& text) {
     unit = 1;
   }
   const std::optional<int64_t> value = Whole(digits);
-  if (!value || *value == 0) return std::nullopt;
+  if (!value || *value == 0 || *value > std::numeric_limits<int64_t>::max() / unit) return std::nullopt;
   return *value * unit;
 }
 
@@ -180,7 +181,10 @@ MachineFacts MachineFromFiles(const fs::path& root, int processor) {
     // "24594816 kB"
     const size_t blank = total->find(' ');
     const std::optional<int64_t> kB = Whole(total->substr(0, blank));
-    if (kB && blank != std::string::npos && total->substr(blank + 1) == "kB") facts.memoryBytes = *kB * 1024;
+    if (kB && *kB <= std::numeric_limits<int64_t>::max() / 1024 && blank != std::string::npos &&
+        total->substr(blank + 1) == "kB") {
+      facts.memoryBytes = *kB * 1024;
+    }
   }
   facts.osRelease = Text(root / "proc/sys/kernel/osrelease");
   return facts;

@@ -62,6 +62,7 @@ TEST(CacheBytesOf, ReadsSysfsSizes) {
       {"K", std::nullopt},         // a unit alone
       {"12X", std::nullopt},       // a unit unknown
       {"0K", std::nullopt},        // no cache is of size 0
+      {"9000000000000G", std::nullopt},  // more bytes than 64 bits hold
   };
   for (const Case& c : cases) EXPECT_EQ(CacheBytesOf(c.text), c.bytes) << '"' << c.text << '"';
 }

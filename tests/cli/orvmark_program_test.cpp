@@ -198,7 +198,8 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_EQ(info.err, "");
   const std::string processors = std::to_string(AffinityCount());
   for (const std::string& line :
-       {std::string("Processor: "), std::string("  six-lane  SSE2     2 doubles a vector: runs here"),
+       {std::string("Processor: "), std::string("\nMachine:            "), std::string("\nSystem:             Linux"),
+        std::string("\nClock:              "), std::string("  six-lane  SSE2     2 doubles a vector: runs here"),
         std::string("  pair      x87      1 double  a vector: runs here"), std::string("auto picks: "),
         "Logical processors: " + processors + " in the affinity mask", std::string("CPU quota: "),
         std::string("Default threads: ")}) {

@@ -13,8 +13,10 @@ for o in "${objects[@]}"; do
   case $o in *measured_clock.cpp.o) object=$o ;; esac
 done
 [ -n "$object" ] || { echo "FAIL: no object of measured_clock.cpp in $2" >&2; exit 1; }
-# The chain's function alone, up to its return.
-chain=$("$objdump" -d -C --no-show-raw-insn "$object" | awk '/<.*AddChain.*>:$/ {on = 1; next} on && /ret/ {exit} on')
+# The chain's function alone, up to its return (read whole first: a reader
+# that stops early would end objdump by SIGPIPE).
+code=$("$objdump" -d -C --no-show-raw-insn "$object")
+chain=$(awk '/<.*AddChain.*>:$/ {on = 1; next} on && /ret/ {on = 0} on' <<<"$code")
 [ -n "$chain" ] || { echo "FAIL: no AddChain in $object" >&2; exit 1; }
 adds=$(grep -cE 'add +\$0x1,%r[a-z0-9]+$' <<<"$chain" || true)
 registers=$(grep -oE 'add +\$0x1,%r[a-z0-9]+$' <<<"$chain" | sed 's/.*,//' | sort -u | wc -l)

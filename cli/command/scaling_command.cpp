@@ -90,7 +90,8 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     progress.Note(ScalingMismatchText(m, threads));
   };
   BenchmarkResult result = RunScaling(plan, listener, StopFlag());
-  machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
+  // Ended by a signal, the summary comes at once: no clock after it.
+  if (StopSignal() == 0) machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
   CompleteScalingRuns(result.runs);
   progress.Finish();
   const int signal = StopSignal();

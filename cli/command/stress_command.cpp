@@ -76,7 +76,8 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   };
   listener.mismatch = [&progress](const SceneMismatch& m) { progress.Note(MismatchText(m)); };
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
-  machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
+  // Ended by a signal, the summary comes at once: no clock after it.
+  if (StopSignal() == 0) machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();

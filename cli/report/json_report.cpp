@@ -9,6 +9,7 @@ namespace orv::cli {
 nlohmann::ordered_json ContextJson(const ResultContext& context) {
   return {
       {"program", "orvmark"},
+      {"format", ResultFormat},
       {"version", context.version},
       {"processor", context.processor},
       {"command", context.command},

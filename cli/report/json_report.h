@@ -9,7 +9,13 @@
 
 namespace orv::cli {
 
-// The context block: program, version, processor, command, kernel.
+// The version of the format every result is written in, its `format` key: a
+// reader of results reads those of its own format and refuses the others.
+// It goes up when a key is removed or changes its meaning, not when one is
+// added.
+inline constexpr int ResultFormat = 1;
+
+// The context block: program, format, version, processor, command, kernel.
 nlohmann::ordered_json ContextJson(const ResultContext& context);
 
 // The run command's result: the context, then the processors, the workload,

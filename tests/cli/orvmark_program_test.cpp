@@ -214,6 +214,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
                       uint64_t iterations, bool valid) {
   const std::pair<const char*, json::value_t> keys[] = {
       {"program", json::value_t::string},
+      {"format", json::value_t::number_unsigned},
       {"version", json::value_t::string},
       {"processor", json::value_t::string},
       {"command", json::value_t::string},
@@ -233,6 +234,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
     EXPECT_EQ(result[key].type(), type) << key;
   }
   EXPECT_EQ(result["program"], "orvmark");
+  EXPECT_EQ(result["format"], 1);
   EXPECT_EQ(result["command"], "run");
   EXPECT_FALSE(result["processor"].get<std::string>().empty());
   EXPECT_EQ(result["kernel"], kernel);

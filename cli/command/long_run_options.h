@@ -2,7 +2,7 @@
 // program's app:
 //
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
-//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE] [--markdown FILE] [--csv FILE]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,6 +10,10 @@
 #include "cli/command/options.h"
 
 namespace orv::cli {
+
+// The run's options, which live on the program itself.
+inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads", "--runs",    "--passes",
+                                                 "--json",   "--markdown", "--csv"};
 
 struct LongRunCommands {
   CLI::App* stress;

@@ -1,15 +1,18 @@
 // The command line of orvmark:
 //
 //   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--json FILE]
+//           [--markdown FILE] [--csv FILE]
 //   orvmark info
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
-//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE] [--markdown FILE] [--csv FILE]
+//   orvmark compare A.json B.json [C.json ...] [--json FILE] [--markdown FILE] [--csv FILE]
 //   orvmark --help | --version
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::cli {
 
@@ -26,6 +29,8 @@ struct RunOptions {
   int runs = 3;
   int passes = 10;
   std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
 };
 
 // A scaling measurement's passes per thread count.
@@ -43,9 +48,18 @@ struct ScalingOptions {
   int passes = 3;
   std::optional<std::string> chart;  // FILE.png or FILE.svg
   std::optional<std::string> json;   // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
 };
 
-enum class Command { Run, Info, Stress, Scaling };
+struct CompareOptions {
+  std::vector<std::string> files;  // two or more results, the first the one the others are held against
+  std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
+};
+
+enum class Command { Run, Info, Stress, Scaling, Compare };
 
 struct ParsedCommandLine {
   // Set when the program is to end at once: help or version (0, text for
@@ -57,6 +71,7 @@ struct ParsedCommandLine {
   RunOptions run;
   StressOptions stress;
   ScalingOptions scaling;
+  CompareOptions compare;
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version);

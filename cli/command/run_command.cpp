@@ -16,13 +16,14 @@
 #include "cli/host/processor_budget.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
+#include "cli/report/table_reports.h"
 
 namespace orv::cli {
 
 int RunCommand(const RunOptions& options, const std::string& version) {
   BenchmarkResult result{};
   std::vector<int> processors;
-  std::unique_ptr<PendingFile> jsonFile;
+  std::unique_ptr<Outputs> outputs;
   try {
     result.context.kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
@@ -31,8 +32,9 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     result.context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
     result.context.threads = options.threads.value_or(result.context.availableProcessors);
     result.context.passes = options.passes;
-    // The file must be known to be writable before the first run.
-    if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
+    // The files must be known to be writable before the first run.
+    outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
+        {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
@@ -40,9 +42,8 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   result.context.version = version;
   result.context.processor = ProcessorBrand();
 
-  // With the JSON on standard output, the report for people goes to standard error.
-  const bool jsonOnStdout = options.json && *options.json == "-";
-  std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
+  // With the JSON (or a table) on standard output, the report for people goes to standard error.
+  std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
   const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
 
   EngineSetup setup;
@@ -74,19 +75,14 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   PrintSummary(report, result);
   if (ReportLost()) return ExitReportLost;
 
-  const std::string json = ResultJson(result).dump(2) + "\n";
-  if (jsonOnStdout) {
-    std::cout << json;
-    if (ReportLost()) return ExitReportLost;
-  } else if (jsonFile) {
-    try {
-      jsonFile->Commit(json);
-    } catch (const std::runtime_error& e) {
-      // A wrong count is told by its exit code whatever failed after it.
-      Refuse(e.what());
-      if (result.Valid()) return ExitRefused;
-    }
-  }
+  std::map<std::string, std::string> texts;
+  if (outputs->Asked("--json")) texts["--json"] = ResultJson(result).dump(2) + "\n";
+  if (outputs->Asked("--markdown")) texts["--markdown"] = RunMarkdown(result);
+  if (outputs->Asked("--csv")) texts["--csv"] = RunCsv(result);
+  const int delivered = outputs->Deliver(texts);
+  if (delivered == ExitReportLost) return ExitReportLost;
+  // A wrong count is told by its exit code whatever failed after it.
+  if (delivered != ExitValid && result.Valid()) return delivered;
   if (!result.Valid()) {
     for (size_t i = 0; i < result.runs.size(); ++i) {
       if (result.runs[i].Valid()) continue;

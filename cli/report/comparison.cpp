@@ -119,12 +119,12 @@ ReadResult Read(const json& j, const std::string& file) {
     throw Unreadable("not an orvmark result (no \"program\": \"orvmark\")");
   }
   if (!j.contains("format")) {
-    throw Unreadable("no \"format\": written by an orvmark older than format " + std::to_string(ResultFormat) +
-                     ", the one this orvmark reads");
+    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads format " +
+                     std::to_string(ResultFormat));
   }
   if (!j["format"].is_number_integer()) throw Unreadable("\"format\" is not a whole number");
   if (j["format"] != ResultFormat) {
-    throw Unreadable("of format " + j["format"].dump() + "; this orvmark reads format " +
+    throw Unreadable("a result of format " + j["format"].dump() + "; this orvmark reads format " +
                      std::to_string(ResultFormat));
   }
   ReadResult r;
@@ -154,7 +154,7 @@ ReadResult Read(const json& j, const std::string& file) {
     r.passesPerSpeed = 1;
     r.speeds = SpeedList(ArrayAt(last, "pass_speeds"), "\"rows\"");
   } else {
-    throw Unreadable("of the command \"" + r.command + "\", which compare does not read");
+    throw Unreadable("a result of the command \"" + r.command + "\", which compare does not read");
   }
   if (r.speeds.empty()) throw Unreadable("no speed measured in full");
   return r;

@@ -75,9 +75,10 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
        "orvmark: not.json: not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last "
        "read: 'o'"},
       {"compare a.json other.json", "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\")"},
-      {"compare a.json future.json", "orvmark: future.json: of format 2; this orvmark reads format 1"},
+      {"compare a.json future.json", "orvmark: future.json: a result of format 2; this orvmark reads format 1"},
       {"compare old.json a.json",
-       "orvmark: old.json: no \"format\": written by an orvmark older than format 1, the one this orvmark reads"},
+       "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
+       "format 1"},
       {"compare a.json results", "orvmark: cannot read results: Is a directory"},
       {"compare a.json", "orvmark: results: At least 2 required but received 1"},
       {"compare", "orvmark: results is required"},

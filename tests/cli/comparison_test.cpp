@@ -255,6 +255,33 @@ TEST(Compare, ReportTellsRatioIntervalAndTest) {
       << text;
 }
 
+TEST(Compare, OneCoreWhereBothHaveIt) {
+  const auto withOneCore = [](const std::vector<double>& all, const std::vector<double>& one) {
+    json j = json::parse(Text(TimedRuns(KernelId::Avx512, all)));
+    json runs = json::array();
+    for (double speed : one) runs.push_back({{"million_iterations_per_second", speed}});
+    j["one_core"] = {{"threads", 1}, {"runs", runs}};
+    return ReadBack(j.dump());
+  };
+  // One core: 4 against 4, every b above every a, the ratios 2^1 ... 2^7.
+  const ReadResult first = withOneCore({100, 101, 102}, {1, 2, 4, 8});
+  const ReadResult second = withOneCore({100, 101, 103}, {16, 32, 64, 128});
+  const ReadResult none = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 103})));
+  const Comparison c = CompareResults(first, second);
+  ASSERT_TRUE(c.oneCore);
+  EXPECT_DOUBLE_EQ(c.oneCore->ratio.ratio, 16);
+  ASSERT_TRUE(c.oneCore->test);
+  EXPECT_NEAR(c.oneCore->test->p, 2.0 / 70, 1e-12);
+  EXPECT_FALSE(CompareResults(first, none).oneCore);
+  EXPECT_FALSE(CompareResults(none, first).oneCore);
+  const std::string text = ComparisonText({first, second}, {c}, "0.53");
+  EXPECT_NE(text.find("   one core:  4 runs: median 48.0, min 16.0, max 128.0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   one core:  ratio 16.000, 95 % interval 2.000 to 128.000 (97.1 %)\n"
+                      "              Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(Compare, JsonCsvAndMarkdown) {
   const std::vector<ReadResult> results = HandWorked();
   const std::vector<Comparison> comparisons = Against(results);

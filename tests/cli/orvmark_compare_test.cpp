@@ -93,6 +93,9 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
       {"--json r.csv --csv r.csv", "orvmark: --json and --csv name the same file: r.csv"},
       {"--markdown - --csv -", "orvmark: --markdown and --csv both ask for standard output; one of them can have it"},
       {"scaling --markdown c.png --chart c.png", "orvmark: --markdown and --chart name the same file: c.png"},
+      {"info --csv r.csv", "orvmark: info takes no --csv"},
+      {"--markdown r.md stress", "orvmark: --markdown before stress belongs to run; give stress's options after its "
+                                 "name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -165,11 +165,15 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   const HelpCase helps[] = {
       {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
        {"--kernel", "--threads", "--runs", "--passes", "--json", "info", "stress", "scaling"}, {"--duration"}},
-      {"run --help", "Usage: orvmark run [OPTIONS]", {"--kernel", "--threads", "--runs", "--passes", "--json"},
+      {"run --help", "Usage: orvmark run [OPTIONS]",
+       {"--kernel", "--threads", "--runs", "--passes", "--json", "--markdown", "--csv"},
        {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
       {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"}, {"--runs"}},
-      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--chart", "--json"}, {"--runs"}},
+      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--chart", "--json", "--markdown", "--csv"},
+       {"--runs"}},
+      {"compare --help", "Usage: orvmark compare [OPTIONS] results...", {"--json", "--markdown", "--csv"},
+       {"--runs", "--kernel", "Subcommands:"}},
   };
   for (const HelpCase& c : helps) {
     SCOPED_TRACE(c.arguments);

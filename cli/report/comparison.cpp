@@ -179,7 +179,7 @@ std::string TestText(const SpeedComparison& c) {
     return "the test needs more runs: at least " + std::to_string(FewestRunsForTest) + " a side, here " +
            std::to_string(c.firstRuns) + " and " + std::to_string(c.runs);
   }
-  std::string text = "Mann-Whitney U = " + Significant(c.test->u, 6) + ", p = " + Significant(c.test->p, 2) + " (" +
+  std::string text = "Mann-Whitney U = " + Significant(c.test->u, 12) + ", p = " + Significant(c.test->p, 2) + " (" +
                      (c.test->method == RankMethod::Exact ? "exact" : "normal approximation") + "): ";
   if (c.Significant()) return text + "a significant difference";
   text += "no significant difference";
@@ -201,9 +201,11 @@ std::string WorkloadText(const ReadResult& r) {
          Counted(static_cast<uint64_t>(r.passesPerSpeed), "pass", "passes") + " a speed";
 }
 
-std::string SpeedsText(const std::vector<double>& speeds) {
+// A run's speeds are of its runs, a stress test's and a scaling measurement's of passes.
+std::string SpeedsText(const std::vector<double>& speeds, const std::string& command) {
   const Spread s = SpreadOf(speeds);
-  return Counted(speeds.size(), "run", "runs") + ": median " + SpeedText(s.median) + ", min " + SpeedText(s.min) +
+  const bool runs = command == "run";
+  return Counted(speeds.size(), runs ? "run" : "pass", runs ? "runs" : "passes") + ": median " + SpeedText(s.median) + ", min " + SpeedText(s.min) +
          ", max " + SpeedText(s.max);
 }
 
@@ -283,8 +285,8 @@ std::string ComparisonText(const std::vector<ReadResult>& results, const std::ve
     text += std::to_string(i + 1) + "  " + r.file + "\n";
     text += "   machine:   " + r.machine + "\n";
     text += "   measured:  " + WorkloadText(r) + "\n";
-    text += "   speeds:    " + SpeedsText(r.speeds) + "\n";
-    if (!r.oneCoreSpeeds.empty()) text += "   one core:  " + SpeedsText(r.oneCoreSpeeds) + "\n";
+    text += "   speeds:    " + SpeedsText(r.speeds, r.command) + "\n";
+    if (!r.oneCoreSpeeds.empty()) text += "   one core:  " + SpeedsText(r.oneCoreSpeeds, r.command) + "\n";
     if (!r.valid) text += "   warning:   wrong counts: its speeds are no benchmark figure\n";
     if (i == 0) continue;
     const Comparison& c = comparisons[i - 1];

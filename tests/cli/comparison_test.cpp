@@ -111,6 +111,11 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   EXPECT_EQ(most.threads, 4);
   EXPECT_EQ(most.passesPerSpeed, 1);
   EXPECT_EQ(most.speeds, (std::vector<double>{7, 8, 9}));
+
+  // Their speeds are of passes, and told so.
+  const std::string text = ComparisonText({passes, most}, {CompareResults(passes, most)}, "0.53");
+  EXPECT_NE(text.find("   speeds:    2 passes: median 11.0, min 10.0, max 12.0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   speeds:    3 passes: median 8.0, min 7.0, max 9.0\n"), std::string::npos) << text;
 }
 
 TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {

@@ -2,7 +2,8 @@
 // program's app:
 //
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
-//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE] [--markdown FILE] [--csv FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--warmup P] [--chart FILE] [--json FILE]
+//                   [--markdown FILE] [--csv FILE]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -12,8 +13,8 @@
 namespace orv::cli {
 
 // The run's options, which live on the program itself.
-inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads", "--runs",    "--passes",
-                                                 "--json",   "--markdown", "--csv"};
+inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads", "--runs", "--passes",
+                                                 "--warmup", "--json",    "--markdown", "--csv"};
 
 struct LongRunCommands {
   CLI::App* stress;

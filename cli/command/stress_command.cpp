@@ -8,11 +8,14 @@
 #include "cli/command/prelude.h"
 #include "cli/engine/stress_run.h"
 #include "cli/host/output_file.h"
+#include "cli/host/machine.h"
+#include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
 #include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/duration.h"
 #include "cli/report/json_report.h"
+#include "cli/report/machine_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/stress_report.h"
 
@@ -23,10 +26,15 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   std::vector<int> processors;
   int threads = 0;
   std::unique_ptr<PendingFile> jsonFile;
+  size_t allowed = 0;
+  std::optional<int> quotaProcessors;
   try {
     kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
-    threads = options.threads.value_or(DefaultThreads(static_cast<int>(processors.size()), ReadCpuQuota()));
+    allowed = processors.size();
+    const std::optional<CpuQuota> quota = ReadCpuQuota();
+    if (quota) quotaProcessors = quota->Processors();
+    threads = options.threads.value_or(DefaultThreads(static_cast<int>(processors.size()), quota));
     // The file must be known to be writable before the run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {
@@ -35,8 +43,15 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
   const std::string brand = ProcessorBrand();
+  // The machine, once, before the first timed pass; the clock of the first
+  // processor the workers are bound to, before and after.
+  const int clockProcessor = processors.empty() ? -1 : processors.front();
+  MachineFacts machine = ReadMachine(clockProcessor, static_cast<int>(allowed), quotaProcessors, version);
+  machine.instructionSet = FactsOf(kernel).unit;
+  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
   report << "orvmark " << version << " stress test\n";
   report << "Processor:  " << brand << '\n';
+  report << MachineLines(machine, 12);
   report << "Kernel:     " << KernelText(kernel) << '\n';
   // Worker i runs on processors[i % size].
   std::vector<int> used = processors;
@@ -61,6 +76,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   };
   listener.mismatch = [&progress](const SceneMismatch& m) { progress.Note(MismatchText(m)); };
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
+  machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
@@ -68,6 +84,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.context.command = "stress";
   result.context.version = version;
   result.context.processor = brand;
+  result.context.machine = machine;
   result.context.kernel = kernel;
   result.context.threads = threads;
   result.context.duration = options.duration;

@@ -15,7 +15,11 @@ namespace orv::cli {
 // added.
 inline constexpr int ResultFormat = 1;
 
-// The context block: program, format, version, processor, command, kernel.
+// The machine object: every fact, null where the system tells none.
+nlohmann::ordered_json MachineJson(const MachineFacts& machine);
+
+// The context block: program, format, version, processor, command, kernel,
+// machine.
 nlohmann::ordered_json ContextJson(const ResultContext& context);
 
 // The run command's result: the context, then the processors, the workload,

@@ -36,6 +36,9 @@ BenchmarkResult TimedRuns(KernelId kernel, const std::vector<double>& speeds, in
   r.context.passes = passes;
   r.context.usedProcessors = 15;
   r.context.availableProcessors = 15;
+  // What every result's machine holds whatever the system tells.
+  r.context.machine.brand = r.context.processor;
+  r.context.machine.processorsAllowed = 15;
   for (double speed : speeds) {
     RunRecord run;
     run.threads = 15;
@@ -58,7 +61,8 @@ ReadResult ReadBack(const std::string& text, const std::string& file = "r.json")
 
 TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   // A run: its runs' speeds, its passes a speed.
-  const ReadResult run = ReadBack(Text(TimedRuns(KernelId::Avx2, {100, 110, 105})));
+  const std::string written = Text(TimedRuns(KernelId::Avx2, {100, 110, 105}));
+  const ReadResult run = ReadBack(written);
   EXPECT_EQ(run.command, "run");
   EXPECT_EQ(run.kernel, "avx2");
   EXPECT_EQ(run.version, "0.53");
@@ -67,8 +71,13 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   EXPECT_TRUE(run.valid);
   EXPECT_EQ(run.speeds, (std::vector<double>{100, 110, 105}));
   EXPECT_TRUE(run.oneCoreSpeeds.empty());
-  // No machine object: the brand and the processors the run could use.
+  // A machine that tells no more than its brand and affinity mask, and a
+  // result written before results had a machine object (the brand and the
+  // processors the run could use): the same line.
   EXPECT_EQ(run.machine, "A processor, with a comma, 15 logical processors");
+  json older = json::parse(written);
+  older.erase("machine");
+  EXPECT_EQ(ReadBack(older.dump()).machine, "A processor, with a comma, 15 logical processors");
 
   // A stress test: its complete passes, one pass a speed.
   BenchmarkResult stress;

@@ -388,28 +388,130 @@ TEST(Tables, CsvQuotingAndMarkdownEscaping) {
             "Another.\n");
 }
 
+// The machine a run's tables are checked with: every fact told.
+MachineFacts ToldMachine() {
+  MachineFacts m;
+  m.brand = "A processor, with a comma";
+  m.vendor = "AuthenticAMD";
+  m.family = 26;
+  m.model = 2;
+  m.stepping = 1;
+  m.microcode = "0x1000065";
+  m.processorsOnline = 16;
+  m.processorsAllowed = 15;
+  m.smt = false;
+  m.cores = 16;
+  m.sockets = 1;
+  m.numaNodes = 1;
+  m.l1dBytes = 48 * 1024;
+  m.l2Bytes = 1024 * 1024;
+  m.l3Bytes = 32 * 1024 * 1024;
+  m.maxMhz = 3700;
+  m.governor = "performance";
+  m.boost = true;
+  m.memoryBytes = int64_t{47} * 512 * 1024 * 1024;  // 23.5 GiB
+  m.osRelease = "6.1.0";
+  m.virtualMachine = true;
+  m.measuredMhzBefore = 3000;
+  m.measuredMhzAfter = 3200;
+  m.build = {"0.53", "gcc", "12.2.0"};
+  m.instructionSet = "SSE2";
+  return m;
+}
+
+constexpr const char* ToldMachineParagraph =
+    "Machine: AuthenticAMD family 26 model 2 stepping 1, microcode 0x1000065, 16 processors online, SMT off, 16 "
+    "cores in 1 socket, 1 NUMA node, L1d 48 KiB, L2 1 MiB, L3 32 MiB, 23.5 GiB memory. System: Linux 6.1.0, "
+    "virtual machine; orvmark 0.53 built by gcc 12.2.0. Clock: 3,000 MHz measured; max 3,700 MHz, governor "
+    "performance, boost on.\n";
+
+// The machine's cells of a CSV row after its opening quote: the short form,
+// the system and the mean of the clocks measured.
+constexpr const char* ToldMachineCells =
+    "AuthenticAMD family 26 model 2 stepping 1, microcode 0x1000065, 16 processors online, SMT off, 16 cores in 1 "
+    "socket, 1 NUMA node, L1d 48 KiB, L2 1 MiB, L3 32 MiB, 23.5 GiB memory\",\"Linux 6.1.0, virtual machine; "
+    "orvmark 0.53 built by gcc 12.2.0\",3100.0,";
+
 TEST(Tables, RunAndScaling) {
+  // A machine that tells nothing but its build's empty defaults, one figure.
   BenchmarkResult run = TimedRuns(KernelId::SixLane, {1500.5, 1400.25});
   run.runs[0].nanoseconds = 6657166950;
   run.runs[1].nanoseconds = 7133904480;
   run.runs[1].mismatches.push_back({1, 3, 10, 11});
   EXPECT_EQ(RunCsv(run),
-            "processor,kernel,threads,passes,run,seconds,iterations,million_iterations_per_second,valid\n"
-            "\"A processor, with a comma\",six-lane,15,10,1,6.657166950,9989240250,1500.500,true\n"
-            "\"A processor, with a comma\",six-lane,15,10,2,7.133904480,9989240250,1400.250,false\n");
+            "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
+            "million_iterations_per_second,valid\n"
+            "\"A processor, with a comma\",unknown maker,\"Linux, release unknown; orvmark  built by  \",,six-lane,15,"
+            "false,10,1,6.657166950,9989240250,1500.500,true\n"
+            "\"A processor, with a comma\",unknown maker,\"Linux, release unknown; orvmark  built by  \",,six-lane,15,"
+            "false,10,2,7.133904480,9989240250,1400.250,false\n");
   EXPECT_EQ(RunMarkdown(run),
             "**orvmark 0.53**: A processor, with a comma, six-lane (SSE2) kernel, 15 threads, 10 passes of scenes "
             "7..0 a run\n"
             "\n"
-            "| Run | Time [s] | Speed [M iter/s] | Counts |\n"
-            "| ---: | ---: | ---: | --- |\n"
-            "| 1 | 6.657167 | 1500.500 | valid |\n"
-            "| 2 | 7.133904 | 1400.250 | INVALID |\n"
+            "Machine: unknown maker. System: Linux, release unknown; orvmark  built by  . Clock: not measured; no "
+            "frequency driver.\n"
+            "\n"
+            "| Run | Threads | Time [s] | Speed [M iter/s] | Counts |\n"
+            "| ---: | ---: | ---: | ---: | --- |\n"
+            "| 1 | 15 | 6.657167 | 1500.500 | valid |\n"
+            "| 2 | 15 | 7.133904 | 1400.250 | INVALID |\n"
             "\n"
             "Median 1450.375, min 1400.250, max 1500.500 M iterations/s; spread 6.91 %, coefficient of variation "
             "4.89 %.\n"
             "\n"
+            "Iterations per cycle per processor: unknown, no clock measured.\n"
+            "\n"
             "INVALID: some counts are wrong; the speed is no benchmark figure.\n");
+
+  // Every machine fact told, and both figures: the one-core runs in rows
+  // of their own after every processor's.
+  BenchmarkResult both = run;
+  both.runs[1].mismatches.clear();
+  both.context.machine = ToldMachine();
+  both.oneCoreRuns.resize(2);
+  for (RunRecord& one : both.oneCoreRuns) {
+    one.threads = 1;
+    one.iterations = 9989240250u;
+  }
+  both.oneCoreRuns[0].nanoseconds = 99892402000;
+  both.oneCoreRuns[0].speed = 100;
+  both.oneCoreRuns[1].nanoseconds = 79913922000;
+  both.oneCoreRuns[1].speed = 125;
+  const std::string cells = std::string("\"A processor, with a comma\",\"") + ToldMachineCells;
+  EXPECT_EQ(RunCsv(both),
+            "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
+            "million_iterations_per_second,valid\n" +
+                cells + "six-lane,15,false,10,1,6.657166950,9989240250,1500.500,true\n" + cells +
+                "six-lane,15,false,10,2,7.133904480,9989240250,1400.250,true\n" + cells +
+                "six-lane,1,true,10,1,99.892402000,9989240250,100.000,true\n" + cells +
+                "six-lane,1,true,10,2,79.913922000,9989240250,125.000,true\n");
+  // Iterations per cycle: 1450.375 / 15 / 3100 and 112.5 / 1 / 3100.
+  EXPECT_EQ(RunMarkdown(both),
+            std::string("**orvmark 0.53**: A processor, with a comma, six-lane (SSE2) kernel, 15 threads, 10 passes "
+                        "of scenes 7..0 a run; then 1 thread alone, the one-core runs\n"
+                        "\n") +
+                ToldMachineParagraph +
+                "\n"
+                "| Run | Threads | Time [s] | Speed [M iter/s] | Counts |\n"
+                "| ---: | ---: | ---: | ---: | --- |\n"
+                "| 1 | 15 | 6.657167 | 1500.500 | valid |\n"
+                "| 2 | 15 | 7.133904 | 1400.250 | valid |\n"
+                "| one-core 1 | 1 | 99.892402 | 100.000 | valid |\n"
+                "| one-core 2 | 1 | 79.913922 | 125.000 | valid |\n"
+                "\n"
+                "All cores: median 1450.375, min 1400.250, max 1500.500 M iterations/s; spread 6.91 %, coefficient "
+                "of variation 4.89 %.\n"
+                "\n"
+                "One core: median 112.500, min 100.000, max 125.000 M iterations/s; spread 22.22 %, coefficient of "
+                "variation 15.71 %.\n"
+                "\n"
+                "All cores over one core: 12.89.\n"
+                "\n"
+                "Iterations per cycle per processor: 0.031 on all, 0.036 on one; clock measured 3,000 MHz before "
+                "the runs, 3,200 MHz after.\n"
+                "\n"
+                "Every count valid: 9,989,239,400 iterations a run.\n");
 
   BenchmarkResult scaling;
   scaling.context.command = "scaling";
@@ -424,12 +526,15 @@ TEST(Tables, RunAndScaling) {
   scaling.runs[1].threads = 2;
   scaling.runs[1].passSpeeds = {190, 200, 170, 210};
   CompleteScalingRuns(scaling.runs);
+  scaling.context.machine = ToldMachine();
   EXPECT_EQ(ScalingCsv(scaling),
-            "processor,kernel,passes_per_count,threads,million_iterations_per_second,speed_up,efficiency\n"
-            "p,pair,3,1,100.000,1.0000,1.0000\n"
-            "p,pair,3,2,195.000,1.9500,0.9750\n");
+            "processor,machine,system,measured_mhz,kernel,passes_per_count,threads,million_iterations_per_second,"
+            "speed_up,efficiency\n"
+            "p,\"" + std::string(ToldMachineCells) + "pair,3,1,100.000,1.0000,1.0000\n"
+            "p,\"" + ToldMachineCells + "pair,3,2,195.000,1.9500,0.9750\n");
   EXPECT_EQ(ScalingMarkdown(scaling),
             "**orvmark 0.53 scaling**: p, pair (x87) kernel, one thread a processor, speed the median of 3 passes\n"
+            "\n" + std::string(ToldMachineParagraph) +
             "\n"
             "| Threads | Speed [M iter/s] | Speed-up | Efficiency |\n"
             "| ---: | ---: | ---: | ---: |\n"
@@ -455,7 +560,9 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   EXPECT_EQ(Decimal(1234.5678, 3), "1234.568");
   EXPECT_EQ(Significant(0.000010823, 3), "1.08e-05");
   EXPECT_EQ(Significant(0.0312, 2), "0.031");
-  const std::string csv = RunCsv(TimedRuns(KernelId::SixLane, {1500.5}));
+  BenchmarkResult run = TimedRuns(KernelId::SixLane, {1500.5});
+  run.context.machine.measuredMhzBefore = 3312.4;
+  const std::string csv = RunCsv(run);
   const std::string markdown = ScalingMarkdown([] {
     BenchmarkResult scaling;
     scaling.context.kernel = KernelId::Pair;
@@ -469,6 +576,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   std::locale::global(std::locale::classic());
   std::setlocale(LC_ALL, before.c_str());
   EXPECT_NE(csv.find(",1500.500,true\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",3312.4,six-lane,"), std::string::npos) << csv;
   EXPECT_NE(markdown.find("| 1 | 99.5 | 1.00 | 100.0 % |\n"), std::string::npos) << markdown;
 }
 

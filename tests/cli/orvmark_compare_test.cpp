@@ -5,6 +5,7 @@
 // csv module under a locale with a decimal comma.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -161,9 +162,9 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   EXPECT_EQ(piped.err, r.out);
 }
 
-// A real run's CSV and Markdown beside its JSON, the CSV read back; the run
-// compared with itself shows no difference (every speed tied: the normal
-// approximation).
+// A real run's CSV and Markdown beside its JSON, both figures in each (the
+// CSV read back); the run compared with itself shows no difference (every
+// speed tied: the normal approximation).
 TEST_F(Compare, RunTablesAndARunAgainstItself) {
   const program_harness::TestDirectory locales("orvmark-locale-");
   const std::string german = test_locale::Environment(locales.Root());
@@ -171,16 +172,22 @@ TEST_F(Compare, RunTablesAndARunAgainstItself) {
   const Ended run = Run("--kernel six-lane --passes 1 --runs 3 --json r.json --csv r.csv --markdown r.md", german);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json result = json::parse(ReadFile(directory_.Work("r.json")));
+  ASSERT_TRUE(result["one_core"].is_object());
+  const json& machine = result["machine"];
   const json rows = ReadCsvWithPython("r.csv");
-  ASSERT_EQ(rows.size(), 3u) << rows.dump();
+  // Every processor's runs, then the one-core runs.
+  ASSERT_EQ(rows.size(), 6u) << rows.dump();
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     const json& row = rows[i];
-    const json& timed = result["runs"][i];
+    const bool oneCore = i >= 3;
+    const json& timed = oneCore ? result["one_core"]["runs"][i - 3] : result["runs"][i];
     EXPECT_EQ(row["processor"], result["processor"]);
     EXPECT_EQ(row["kernel"], "six-lane");
+    EXPECT_EQ(row["threads"], oneCore ? "1" : result["threads"].dump());
+    EXPECT_EQ(row["one_core"], oneCore ? "true" : "false");
     EXPECT_EQ(row["passes"], "1");
-    EXPECT_EQ(row["run"], std::to_string(i + 1));
+    EXPECT_EQ(row["run"], std::to_string(i % 3 + 1));
     EXPECT_EQ(row["iterations"], timed["iterations"].dump());
     EXPECT_EQ(row["valid"], "true");
     // Python reads the decimals as numbers; the JSON's speed to its three decimals.
@@ -188,20 +195,49 @@ TEST_F(Compare, RunTablesAndARunAgainstItself) {
     EXPECT_TRUE(std::regex_match(speed, std::regex(R"([0-9]+\.[0-9]{3})"))) << speed;
     EXPECT_NEAR(std::stod(speed), timed["million_iterations_per_second"].get<double>(), 0.0005);
     EXPECT_NEAR(std::stod(row["seconds"].get<std::string>()), timed["seconds"].get<double>(), 1e-9);
+    // The machine: its maker first, the build, the mean of the clocks measured.
+    const std::string vendor = machine["vendor"].is_string() ? machine["vendor"].get<std::string>() : "unknown maker";
+    EXPECT_EQ(row["machine"].get<std::string>().rfind(vendor, 0), 0u) << row["machine"];
+    EXPECT_NE(row["system"].get<std::string>().find("; orvmark " + result["version"].get<std::string>() + " built by " +
+                                                    machine["build"]["compiler"].get<std::string>() + " "),
+              std::string::npos)
+        << row["system"];
+    ASSERT_TRUE(machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number());
+    const double mhz = (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2;
+    EXPECT_NEAR(std::stod(row["measured_mhz"].get<std::string>()), mhz, 0.05) << row["measured_mhz"];
   }
   const std::vector<std::string> markdown = Lines(ReadFile(directory_.Work("r.md")));
-  ASSERT_GE(markdown.size(), 11u);
+  ASSERT_EQ(markdown.size(), 22u) << ReadFile(directory_.Work("r.md"));
   EXPECT_TRUE(std::regex_match(markdown[0], std::regex(R"(\*\*orvmark [0-9.]+\*\*: .+, six-lane \(SSE2\) kernel, )"
-                                                       R"([0-9]+ threads?, 1 pass of scenes 7\.\.0 a run)")))
+                                                       R"([0-9]+ threads?, 1 pass of scenes 7\.\.0 a run; then 1 )"
+                                                       R"(thread alone, the one-core runs)")))
       << markdown[0];
-  EXPECT_EQ(markdown[2], "| Run | Time [s] | Speed [M iter/s] | Counts |");
-  EXPECT_EQ(markdown[3], "| ---: | ---: | ---: | --- |");
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(std::regex_match(markdown[4 + i], std::regex("\\| " + std::to_string(i + 1) +
+  EXPECT_TRUE(std::regex_match(markdown[2], std::regex(R"(Machine: \S.*\. System: Linux.*; orvmark [0-9.]+ built by )"
+                                                       R"(\S+ \S+\. Clock: .*\.)")))
+      << markdown[2];
+  EXPECT_EQ(markdown[4], "| Run | Threads | Time [s] | Speed [M iter/s] | Counts |");
+  EXPECT_EQ(markdown[5], "| ---: | ---: | ---: | ---: | --- |");
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = (i < 3 ? "" : "one-core ") + std::to_string(i % 3 + 1);
+    const std::string threads = i < 3 ? result["threads"].dump() : "1";
+    EXPECT_TRUE(std::regex_match(markdown[6 + i], std::regex("\\| " + name + " \\| " + threads +
                                                              R"( \| [0-9]+\.[0-9]{6} \| [0-9]+\.[0-9]{3} \| valid \|)")))
-        << markdown[4 + i];
+        << markdown[6 + i];
   }
-  EXPECT_EQ(markdown[10], "Every count valid: 998,923,940 iterations a run.");
+  const char* const notes[] = {
+      R"(All cores: median [0-9]+\.[0-9]{3}, min .* M iterations/s; spread .*)",
+      R"(One core: median [0-9]+\.[0-9]{3}, min .* M iterations/s; spread .*)",
+      R"(All cores over one core: [0-9]+\.[0-9]{2}\.)",
+      R"(Iterations per cycle per processor: [0-9]+\.[0-9]{3} on all, [0-9]+\.[0-9]{3} on one; clock measured .*)",
+      R"(Every count valid: 998,923,940 iterations a run\.)",
+  };
+  for (size_t i = 0; i < std::size(notes); ++i) {
+    EXPECT_EQ(markdown[12 + 2 * i], "");
+    EXPECT_TRUE(std::regex_match(markdown[13 + 2 * i], std::regex(notes[i]))) << markdown[13 + 2 * i];
+  }
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.2f", result["all_core_over_one_core"].get<double>());
+  EXPECT_EQ(markdown[17], "All cores over one core: " + std::string(ratio) + ".");
 
   const Ended self = Run("compare r.json r.json");
   ASSERT_EQ(self.exitCode, 0) << self.err;

@@ -27,7 +27,7 @@ std::vector<TableColumn> MachineColumns() {
 
 std::vector<std::string> MachineCells(const MachineFacts& machine) {
   const std::optional<double> mhz = machine.MeasuredMhz();
-  return {MachineText(machine), SystemText(machine), mhz ? Decimal(*mhz, 1) : std::string()};
+  return {MachineText(machine), SystemText(machine), mhz ? Decimal(*mhz, 2) : std::string()};
 }
 
 // The line under a Markdown table's title: the machine as a report's header

@@ -430,7 +430,7 @@ constexpr const char* ToldMachineParagraph =
 constexpr const char* ToldMachineCells =
     "AuthenticAMD family 26 model 2 stepping 1, microcode 0x1000065, 16 processors online, SMT off, 16 cores in 1 "
     "socket, 1 NUMA node, L1d 48 KiB, L2 1 MiB, L3 32 MiB, 23.5 GiB memory\",\"Linux 6.1.0, virtual machine; "
-    "orvmark 0.53 built by gcc 12.2.0\",3100.0,";
+    "orvmark 0.53 built by gcc 12.2.0\",3100.00,";
 
 TEST(Tables, RunAndScaling) {
   // A machine that tells nothing but its build's empty defaults, one figure.
@@ -576,7 +576,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   std::locale::global(std::locale::classic());
   std::setlocale(LC_ALL, before.c_str());
   EXPECT_NE(csv.find(",1500.500,true\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",3312.4,six-lane,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",3312.40,six-lane,"), std::string::npos) << csv;
   EXPECT_NE(markdown.find("| 1 | 99.5 | 1.00 | 100.0 % |\n"), std::string::npos) << markdown;
 }
 

@@ -204,7 +204,7 @@ TEST_F(Compare, RunTablesAndARunAgainstItself) {
         << row["system"];
     ASSERT_TRUE(machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number());
     const double mhz = (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2;
-    EXPECT_NEAR(std::stod(row["measured_mhz"].get<std::string>()), mhz, 0.05) << row["measured_mhz"];
+    EXPECT_NEAR(std::stod(row["measured_mhz"].get<std::string>()), mhz, 0.005) << row["measured_mhz"];
   }
   const std::vector<std::string> markdown = Lines(ReadFile(directory_.Work("r.md")));
   ASSERT_EQ(markdown.size(), 22u) << ReadFile(directory_.Work("r.md"));

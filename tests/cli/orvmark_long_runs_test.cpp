@@ -595,7 +595,7 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
     const json& machine = j["machine"];
     ASSERT_TRUE(machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number());
     EXPECT_NEAR(std::stod(csv[i]["measured_mhz"].get<std::string>()),
-                (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2, 0.05);
+                (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2, 0.005);
     EXPECT_FALSE(csv[i]["machine"].get<std::string>().empty());
     EXPECT_EQ(csv[i]["threads"], std::to_string(counts[i]));
     EXPECT_NEAR(std::stod(csv[i]["million_iterations_per_second"].get<std::string>()),

@@ -260,8 +260,10 @@ TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
       {"run", "--kernel six-lane --passes 1 --runs 1 --warmup 0", "1 1 5 300 7"},
       {"run", "--kernel six-lane --passes 1 --runs 1", "2 1 5 300 7"},
       {"run", "--kernel six-lane --threads 2 --passes 1 --runs 1", "1 1 5 300 7"},
-      // A wrong row laid at its processor, and a scaling run's wrong scene.
-      {"stress", "stress --kernel six-lane --threads 2 --duration 3s", "1 1 7 1 300"},
+      // A wrong row laid at its processor (the widest kernel, so that a pass
+      // ends well within the 3 s on a busy machine), and a scaling run's
+      // wrong scene.
+      {"stress", "stress --threads 2 --duration 3s", "1 1 7 1 300"},
       {"scaling", "scaling --kernel six-lane --passes 1 --warmup 0", "1 1 7 17 300"},
   };
   json twoFigures;

@@ -110,7 +110,7 @@ std::string MachineLine(const json& result, const std::string& brand) {
   }
   if (const json* governor = Fact(m, "governor", &json::is_string)) line += ", " + governor->get<std::string>();
   if (const json* vm = Fact(m, "virtual_machine", &json::is_boolean); vm && vm->get<bool>()) line += ", virtual machine";
-  if (const json* os = Fact(m, "os_release", &json::is_string)) line += ", " + os->get<std::string>();
+  if (const json* os = Fact(m, "os_release", &json::is_string)) line += ", Linux " + os->get<std::string>();
   return line;
 }
 

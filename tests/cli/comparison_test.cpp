@@ -138,7 +138,7 @@ TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
                   {"governor", nullptr},  // absent: left out
                   {"virtual_machine", true},
                   {"measured_mhz_before", 3312.4},
-                  {"os_release", "Linux 6.1.0"}};
+                  {"os_release", "6.1.0"}};
   j["one_core"] = {{"threads", 1}, {"runs", {{{"million_iterations_per_second", 5000.0}},
                                              {{"million_iterations_per_second", 5100.0}}}}};
   const ReadResult r = ReadBack(j.dump());

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   InitInstructionSets();
   try {
     // The processor and what it can run, the timed runs and their reports,
-    // the stress test, or the scaling measurement.
+    // the stress test, the scaling measurement, or results compared.
     int exitCode = ExitValid;
     switch (parsed.command) {
       case Command::Info:
@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
         break;
       case Command::Scaling:
         exitCode = ScalingCommand(parsed.scaling, ORVMARK_VERSION);
+        break;
+      case Command::Compare:
+        exitCode = CompareCommand(parsed.compare, ORVMARK_VERSION);
         break;
       case Command::Run:
         exitCode = RunCommand(parsed.run, ORVMARK_VERSION);

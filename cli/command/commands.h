@@ -1,5 +1,6 @@
 // What orvmark's commands do, from parsed options to exit code: run (the
-// timed runs), info, stress and scaling, one file each in cli/command/.
+// timed runs), info, stress, scaling and compare, one file each in
+// cli/command/.
 #pragma once
 
 #include <string>
@@ -25,5 +26,12 @@ int StressCommand(const StressOptions& options, const std::string& version);
 // The passes at 1, 2, 4, ... threads and at every processor, the table, the
 // chart and the JSON. Exit codes as for stress.
 int ScalingCommand(const ScalingOptions& options, const std::string& version);
+
+// Results read back from their JSON, each against the first, on standard
+// output (standard error with an output on standard output), and as JSON,
+// Markdown and CSV. Exit code 0, 2 for a result that cannot be read (the
+// file and the reason on standard error, nothing else written) or a file
+// that cannot be written.
+int CompareCommand(const CompareOptions& options, const std::string& version);
 
 }  // namespace orv::cli

@@ -70,6 +70,10 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(ChartFile());
   commands.scaling->add_option("--json", scaling.json, "also write the table as JSON to FILE (- : standard output, then alone)")
       ->check(FileNameError);
+  commands.scaling->add_option("--markdown", scaling.markdown, "also write the table as Markdown to FILE (- : standard output)")
+      ->check(FileNameError);
+  commands.scaling->add_option("--csv", scaling.csv, "also write the table as CSV to FILE (- : standard output)")
+      ->check(FileNameError);
 }
 
 std::string LongRunHelp(const LongRunCommands& commands) {
@@ -93,7 +97,7 @@ void SettleLongRunCommands(CLI::App& app, const LongRunCommands& commands, Parse
     return;
   }
   // The run's options belong to run; given before a long run's name they would be lost.
-  for (const char* option : {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}) {
+  for (const char* option : RunOptionNames) {
     if (app.get_option(option)->count() > 0) {
       parsed.exitCode = ExitRefused;
       parsed.error = std::string("orvmark: ") + option + " before " + name + " belongs to run; give " + name +

@@ -3,6 +3,7 @@
 //
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
 //   orvmark scaling [--kernel NAME] [--passes P] [--warmup P] [--chart FILE] [--json FILE]
+//                   [--markdown FILE] [--csv FILE]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,10 @@
 #include "cli/command/options.h"
 
 namespace orv::cli {
+
+// The run's options, which live on the program itself.
+inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads", "--runs", "--passes",
+                                                 "--warmup", "--json",    "--markdown", "--csv"};
 
 struct LongRunCommands {
   CLI::App* stress;

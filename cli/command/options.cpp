@@ -66,6 +66,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
       ->capture_default_str();
   app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
       ->check(FileNameError);
+  app.add_option("--markdown", run.markdown, "also write the runs as a Markdown table to FILE (- : standard output)")
+      ->check(FileNameError);
+  app.add_option("--csv", run.csv, "also write the runs as CSV to FILE (- : standard output)")->check(FileNameError);
 
   CLI::App* runCommand = app.add_subcommand("run", "the benchmark (the same as no command)");
   runCommand->fallthrough();
@@ -74,6 +77,21 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   infoCommand->fallthrough();
   LongRunCommands longRuns;
   AddLongRunCommands(app, parsed, longRuns, WholeNumberIn);
+  CompareOptions& compare = parsed.compare;
+  CLI::App* compareCommand = app.add_subcommand(
+      "compare", "results written by --json side by side: each against the first, with a ratio, its interval and a "
+                 "significance test");
+  compareCommand->add_option("results", compare.files, "the results, A.json B.json [C.json ...]")
+      ->required()
+      ->expected(2, -1)
+      ->check(FileNameError);
+  compareCommand->add_option("--json", compare.json, "also write the comparison as JSON to FILE (- : standard output)")
+      ->check(FileNameError);
+  compareCommand
+      ->add_option("--markdown", compare.markdown, "also write it as a Markdown table to FILE (- : standard output)")
+      ->check(FileNameError);
+  compareCommand->add_option("--csv", compare.csv, "also write it as CSV to FILE (- : standard output)")
+      ->check(FileNameError);
 
   try {
     app.parse(argc, argv);
@@ -86,6 +104,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
                       CLI::Formatter().make_groups(&app, CLI::AppFormatMode::Normal) + "\n";
     }
     if (infoCommand->parsed()) parsed.output = infoCommand->help("orvmark");
+    if (compareCommand->parsed()) parsed.output = compareCommand->help("orvmark");
     const std::string longRunHelp = LongRunHelp(longRuns);
     if (!longRunHelp.empty()) parsed.output = longRunHelp;
     return parsed;
@@ -100,10 +119,21 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   }
   if (*infoCommand) {
     parsed.command = Command::Info;
-    for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}) {
+    for (const char* name : RunOptionNames) {
       if (app.get_option(name)->count() > 0) {
         parsed.exitCode = ExitRefused;
         parsed.error = std::string("orvmark: info takes no ") + name;
+        break;
+      }
+    }
+  }
+  if (*compareCommand) {
+    parsed.command = Command::Compare;
+    for (const char* name : RunOptionNames) {
+      if (app.get_option(name)->count() > 0) {
+        parsed.exitCode = ExitRefused;
+        parsed.error = std::string("orvmark: ") + name + " before compare belongs to run; give compare's options "
+                       "after its name";
         break;
       }
     }

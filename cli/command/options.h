@@ -1,15 +1,19 @@
 // The command line of orvmark:
 //
 //   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--warmup P] [--json FILE]
+//           [--markdown FILE] [--csv FILE]
 //   orvmark info
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
 //   orvmark scaling [--kernel NAME] [--passes P] [--warmup P] [--chart FILE] [--json FILE]
+//                   [--markdown FILE] [--csv FILE]
+//   orvmark compare A.json B.json [C.json ...] [--json FILE] [--markdown FILE] [--csv FILE]
 //   orvmark --help | --version
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::cli {
 
@@ -28,6 +32,8 @@ struct RunOptions {
   int passes = 10;
   int warmup = 1;  // untimed passes before the first timed run of each figure
   std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
 };
 
 // A scaling measurement's passes per thread count.
@@ -46,9 +52,18 @@ struct ScalingOptions {
   int warmup = 1;  // untimed passes before the measured ones of each thread count
   std::optional<std::string> chart;  // FILE.png or FILE.svg
   std::optional<std::string> json;   // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
 };
 
-enum class Command { Run, Info, Stress, Scaling };
+struct CompareOptions {
+  std::vector<std::string> files;  // two or more results, the first the one the others are held against
+  std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> markdown;
+  std::optional<std::string> csv;
+};
+
+enum class Command { Run, Info, Stress, Scaling, Compare };
 
 struct ParsedCommandLine {
   // Set when the program is to end at once: help or version (0, text for
@@ -60,6 +75,7 @@ struct ParsedCommandLine {
   RunOptions run;
   StressOptions stress;
   ScalingOptions scaling;
+  CompareOptions compare;
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version);

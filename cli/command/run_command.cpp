@@ -19,6 +19,7 @@
 #include "cli/host/processor_budget.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
+#include "cli/report/table_reports.h"
 
 namespace orv::cli {
 
@@ -39,7 +40,7 @@ struct Series {
 int RunCommand(const RunOptions& options, const std::string& version) {
   BenchmarkResult result{};
   std::vector<int> processors;
-  std::unique_ptr<PendingFile> jsonFile;
+  std::unique_ptr<Outputs> outputs;
   try {
     result.context.kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
@@ -49,8 +50,9 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     result.context.threads = options.threads.value_or(result.context.availableProcessors);
     result.context.passes = options.passes;
     result.context.warmupPasses = options.warmup;
-    // The file must be known to be writable before the first run.
-    if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
+    // The files must be known to be writable before the first run.
+    outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
+        {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
@@ -65,9 +67,8 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   result.context.machine.instructionSet = FactsOf(result.context.kernel).unit;
   result.context.machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
 
-  // With the JSON on standard output, the report for people goes to standard error.
-  const bool jsonOnStdout = options.json && *options.json == "-";
-  std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
+  // With the JSON (or a table) on standard output, the report for people goes to standard error.
+  std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
   const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
 
   // Every processor's figure, then, without --threads, one processor's.
@@ -115,19 +116,14 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   PrintSummary(report, result);
   if (ReportLost()) return ExitReportLost;
 
-  const std::string json = ResultJson(result).dump(2) + "\n";
-  if (jsonOnStdout) {
-    std::cout << json;
-    if (ReportLost()) return ExitReportLost;
-  } else if (jsonFile) {
-    try {
-      jsonFile->Commit(json);
-    } catch (const std::runtime_error& e) {
-      // A wrong count is told by its exit code whatever failed after it.
-      Refuse(e.what());
-      if (result.Valid()) return ExitRefused;
-    }
-  }
+  std::map<std::string, std::string> texts;
+  if (outputs->Asked("--json")) texts["--json"] = ResultJson(result).dump(2) + "\n";
+  if (outputs->Asked("--markdown")) texts["--markdown"] = RunMarkdown(result);
+  if (outputs->Asked("--csv")) texts["--csv"] = RunCsv(result);
+  const int delivered = outputs->Deliver(texts);
+  if (delivered == ExitReportLost) return ExitReportLost;
+  // A wrong count is told by its exit code whatever failed after it.
+  if (delivered != ExitValid && result.Valid()) return delivered;
   if (!result.Valid()) {
     // The first wrong run, every processor's figure first as it ran first.
     for (const auto& [runs, name] : {std::pair{&result.runs, "run "}, std::pair{&result.oneCoreRuns, "one-core run "}}) {

@@ -18,6 +18,7 @@
 #include "cli/report/machine_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
+#include "cli/report/table_reports.h"
 #include "cli/report/text_format.h"
 
 namespace orv::cli {
@@ -26,8 +27,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   KernelId kernel;
   std::vector<int> processors;
   std::optional<ChartFormat> chartFormat;
-  std::unique_ptr<PendingFile> chartFile;
-  std::unique_ptr<PendingFile> jsonFile;
+  std::unique_ptr<Outputs> outputs;
   size_t allowed = 0;
   std::optional<int> quotaProcessors;
   try {
@@ -43,18 +43,15 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     if (options.chart) {
       chartFormat = ChartFormatOf(*options.chart);
       if (!chartFormat) throw std::runtime_error("the chart must be a .png or .svg file, not " + *options.chart);
-      // One file cannot hold both; the one written last would win.
-      if (options.json && *options.json != "-" && SameFileTarget(*options.json, *options.chart)) {
-        throw std::runtime_error("--json and --chart name the same file: " + *options.chart);
-      }
-      chartFile = std::make_unique<PendingFile>(*options.chart);
     }
-    if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
+    outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{{"--json", options.json},
+                                                                      {"--markdown", options.markdown},
+                                                                      {"--csv", options.csv},
+                                                                      {"--chart", options.chart}});
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
-  const bool jsonOnStdout = options.json && *options.json == "-";
-  std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
+  std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
   const std::string brand = ProcessorBrand();
   // The machine, once, before the first timed pass; the clock of the first
   // processor the workers are bound to, before and after.
@@ -122,7 +119,8 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   report << std::flush;
   if (ReportLost()) return ExitReportLost;
 
-  if (chartFile) {
+  std::map<std::string, std::string> texts;
+  if (chartFormat) {
     ChartData chart;
     chart.title = "orvmark scaling: " + std::string(FactsOf(kernel).name) + " kernel, " + brand;
     chart.measuredLabel = "measured: median of " + std::to_string(options.passes) +
@@ -132,16 +130,14 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     if (!bytes) {
       std::cerr << "orvmark: no chart: no thread count was measured in full\n";
     } else {
-      try {
-        chartFile->Commit(*bytes);
-      } catch (const std::runtime_error& e) {
-        // A wrong count is told by its exit code whatever failed after it.
-        Refuse(e.what());
-        if (valid) return ExitRefused;
-      }
+      texts["--chart"] = *bytes;
     }
   }
-  const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());
+  if (outputs->Asked("--json")) texts["--json"] = ResultJson(result).dump(2) + "\n";
+  if (outputs->Asked("--markdown")) texts["--markdown"] = ScalingMarkdown(result);
+  if (outputs->Asked("--csv")) texts["--csv"] = ScalingCsv(result);
+  const int delivered = outputs->Deliver(texts);
+  // A wrong count is told by its exit code whatever failed after it.
   if (delivered != ExitValid && valid) return delivered;
   if (signal) return ExitCodeForSignal(signal);
   return valid ? ExitValid : ExitInvalid;

@@ -75,6 +75,7 @@ nlohmann::ordered_json MachineJson(const MachineFacts& m) {
 nlohmann::ordered_json ContextJson(const ResultContext& context) {
   return {
       {"program", "orvmark"},
+      {"format", ResultFormat},
       {"version", context.version},
       {"processor", context.processor},
       {"command", context.command},

@@ -9,10 +9,17 @@
 
 namespace orv::cli {
 
+// The version of the format every result is written in, its `format` key: a
+// reader of results reads those of its own format and refuses the others.
+// It goes up when a key is removed or changes its meaning, not when one is
+// added.
+inline constexpr int ResultFormat = 1;
+
 // The machine object: every fact, null where the system tells none.
 nlohmann::ordered_json MachineJson(const MachineFacts& machine);
 
-// The context block: program, version, processor, command, kernel, machine.
+// The context block: program, format, version, processor, command, kernel,
+// machine.
 nlohmann::ordered_json ContextJson(const ResultContext& context);
 
 // The run command's result: the context, then the processors, the workload,

@@ -1,5 +1,7 @@
 #include "cli/report/text_format.h"
 
+#include <charconv>
+
 namespace orv::cli {
 
 std::string Grouped(uint64_t value) {
@@ -10,6 +12,18 @@ std::string Grouped(uint64_t value) {
     grouped += digits[i];
   }
   return grouped;
+}
+
+std::string Decimal(double value, int digits) {
+  char text[400];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits).ptr;
+  return std::string(text, end);
+}
+
+std::string Significant(double value, int digits) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return std::string(text, end);
 }
 
 std::string Counted(uint64_t count, const std::string& one, const std::string& many) {

@@ -533,7 +533,7 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
   for (int n = 1; n < processors; n *= 2) counts.push_back(n);
   counts.push_back(processors);
 
-  const Ended r = Run("scaling --passes 1 --chart chart.png --json scaling.json");
+  const Ended r = Run("scaling --passes 1 --chart chart.png --json scaling.json --markdown scaling.md --csv scaling.csv");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> patterns = {
       R"(orvmark \S+ scaling)",
@@ -568,6 +568,45 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
     EXPECT_GT(speed, 0);
     EXPECT_NEAR(row["speed_up"].get<double>(), speed / single, 1e-9);
     EXPECT_NEAR(row["efficiency"].get<double>(), speed / single / counts[i], 1e-9);
+  }
+
+  // The same rows as CSV, read back by Python's csv module, and as Markdown.
+  const Ended python = program_harness::CsvReadByPython("scaling.csv", dir_);
+  ASSERT_EQ(python.exitCode, 0) << python.err;
+  const json csv = json::parse(python.out);
+  ASSERT_EQ(csv.size(), counts.size()) << python.out;
+  const std::vector<std::string> markdown = Lines(ReadFile(Work("scaling.md")));
+  ASSERT_EQ(markdown.size(), 8 + counts.size()) << ReadFile(Work("scaling.md"));
+  EXPECT_TRUE(std::regex_match(markdown[0], std::regex(R"(\*\*orvmark [0-9.]+ scaling\*\*: .+, \S+ \(\S+\) kernel, )"
+                                                       R"(one thread a processor, speed the median of 1 pass)")))
+      << markdown[0];
+  EXPECT_TRUE(std::regex_match(markdown[2], std::regex(R"(Machine: \S.*\. System: Linux.*; orvmark [0-9.]+ built by )"
+                                                       R"(\S+ \S+\. Clock: .*\.)")))
+      << markdown[2];
+  EXPECT_EQ(markdown[4], "| Threads | Speed [M iter/s] | Speed-up | Efficiency |");
+  EXPECT_EQ(markdown.back(), "Every count exact.");
+  for (size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& row = j["rows"][i];
+    EXPECT_EQ(csv[i]["processor"], j["processor"]);
+    EXPECT_EQ(csv[i]["kernel"], j["kernel"]);
+    EXPECT_EQ(csv[i]["passes_per_count"], "1");
+    // The machine's clock in every row: the mean of the two measured.
+    const json& machine = j["machine"];
+    ASSERT_TRUE(machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number());
+    EXPECT_NEAR(std::stod(csv[i]["measured_mhz"].get<std::string>()),
+                (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2, 0.005);
+    EXPECT_FALSE(csv[i]["machine"].get<std::string>().empty());
+    EXPECT_EQ(csv[i]["threads"], std::to_string(counts[i]));
+    EXPECT_NEAR(std::stod(csv[i]["million_iterations_per_second"].get<std::string>()),
+                row["million_iterations_per_second"].get<double>(), 0.0005);
+    EXPECT_NEAR(std::stod(csv[i]["speed_up"].get<std::string>()), row["speed_up"].get<double>(), 0.00005);
+    EXPECT_NEAR(std::stod(csv[i]["efficiency"].get<std::string>()), row["efficiency"].get<double>(), 0.00005);
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.1f", row["million_iterations_per_second"].get<double>());
+    EXPECT_TRUE(std::regex_match(markdown[6 + i], std::regex("\\| " + std::to_string(counts[i]) + " \\| " +
+                                                             std::string(speed) + R"( \| \d+\.\d\d \| \d+\.\d % \|)")))
+        << markdown[6 + i];
   }
 
   const PngFacts png = ReadChart(Work("chart.png"));

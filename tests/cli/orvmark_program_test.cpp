@@ -170,14 +170,18 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   };
   const HelpCase helps[] = {
       {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling"},
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling", "compare"},
        {"--duration"}},
       {"run --help", "Usage: orvmark run [OPTIONS]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}, {"Subcommands:", "--duration", "--chart"}},
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv"},
+       {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
       {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"},
        {"--runs", "--warmup"}},
-      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--warmup", "--chart", "--json"}, {"--runs"}},
+      {"scaling --help", "Usage: orvmark scaling [OPTIONS]",
+       {"--passes", "--warmup", "--chart", "--json", "--markdown", "--csv"}, {"--runs"}},
+      {"compare --help", "Usage: orvmark compare [OPTIONS] results...", {"--json", "--markdown", "--csv"},
+       {"--runs", "--kernel", "--warmup", "Subcommands:"}},
   };
   for (const HelpCase& c : helps) {
     SCOPED_TRACE(c.arguments);
@@ -218,7 +222,6 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_EQ(info.out.find("not yet tested"), std::string::npos) << info.out;
 }
 
-// A run's JSON against the keys a script reads, with their types.
 // The median of the speeds of runs (an array of run objects).
 double MedianSpeed(const json& runs) {
   std::vector<double> speeds;
@@ -238,12 +241,14 @@ void ExpectPerCycle(const json& perCycle, double speed, int processors, const js
   EXPECT_NEAR(perCycle.get<double>(), speed / processors / mhz, 1e-12 * speed);
 }
 
-// With oneCoreToo (no --threads), the same runs on one processor in
-// one_core and the ratio of the medians; without, both null.
+// A run's JSON against the keys a script reads, with their types. With
+// oneCoreToo (no --threads), the same runs on one processor in one_core and
+// the ratio of the medians; without, both null.
 void ExpectResultJson(const json& result, const std::string& kernel, int threads, int passes, int runs,
                       uint64_t iterations, bool valid, bool oneCoreToo = false) {
   const std::pair<const char*, json::value_t> keys[] = {
       {"program", json::value_t::string},
+      {"format", json::value_t::number_unsigned},
       {"version", json::value_t::string},
       {"processor", json::value_t::string},
       {"command", json::value_t::string},
@@ -263,6 +268,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
     EXPECT_EQ(result[key].type(), type) << key;
   }
   EXPECT_EQ(result["program"], "orvmark");
+  EXPECT_EQ(result["format"], 1);
   EXPECT_EQ(result["command"], "run");
   EXPECT_FALSE(result["processor"].get<std::string>().empty());
   EXPECT_EQ(result["kernel"], kernel);
@@ -315,16 +321,30 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
   EXPECT_NEAR(result["all_core_over_one_core"].get<double>(), median / oneMedian, 1e-12 * median / oneMedian);
 }
 
+// No --threads: every processor's figure, then the one-core figure.
+constexpr int DefaultThreads = 0;
+// --threads with the number of processors this process may use: every
+// processor's figure alone, where the count is the point.
+constexpr int EveryProcessor = -1;
+
 struct ValidCase {
   std::string kernel;
-  int threads;  // 0: the default, every processor
+  int threads;  // a count, DefaultThreads or EveryProcessor
   int passes;
   int runs;
   uint64_t iterations;
 };
 
 void PrintTo(const ValidCase& c, std::ostream* out) {
-  *out << c.kernel << ", " << c.threads << " threads, " << c.passes << " passes";
+  *out << c.kernel << ", ";
+  if (c.threads == DefaultThreads) {
+    *out << "default threads";
+  } else if (c.threads == EveryProcessor) {
+    *out << "a thread a processor";
+  } else {
+    *out << c.threads << " threads";
+  }
+  *out << ", " << c.passes << " passes";
 }
 
 class OrvmarkValid : public Orvmark, public testing::WithParamInterface<ValidCase> {};
@@ -337,30 +357,34 @@ TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
   // which would double the work of a one-pass case.
   std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
                           std::to_string(c.runs) + " --warmup 0 --json result.json";
-  if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
+  const int threads = c.threads > 0 ? c.threads : AffinityCount();
+  if (c.threads != DefaultThreads) arguments += " --threads " + std::to_string(threads);
   const OrvmarkRun run = Run(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
-  const int threads = c.threads > 0 ? c.threads : AffinityCount();
-  ExpectResultJson(ReadJson("result.json"), c.kernel, threads, c.passes, c.runs, c.iterations, true, c.threads == 0);
+  ExpectResultJson(ReadJson("result.json"), c.kernel, threads, c.passes, c.runs, c.iterations, true,
+                   c.threads == DefaultThreads);
   EXPECT_EQ(FilesMade().size(), 1u) << "only result.json";
 }
 
 // Ten passes of the x87 kernel on one core take most of a minute: fewer
-// passes count passes x the pass total all the same.
+// passes count passes x the pass total all the same. The counts on every
+// processor are asked for with --threads, so that no one-core figure is
+// measured beside them; one case of the default has both figures.
 INSTANTIATE_TEST_SUITE_P(
     Runs, OrvmarkValid,
     testing::Values(ValidCase{"six-lane", 1, 1, 1, SixLanePassTotal}, ValidCase{"pair", 1, 1, 1, ProductPassTotal},
                     ValidCase{"six-lane", 2, 10, 1, 10 * SixLanePassTotal},
                     ValidCase{"pair", 2, 2, 1, 2 * ProductPassTotal},
-                    ValidCase{"six-lane", 0, 10, 2, 10 * SixLanePassTotal},
-                    ValidCase{"pair", 0, 2, 1, 2 * ProductPassTotal},
+                    ValidCase{"six-lane", EveryProcessor, 10, 2, 10 * SixLanePassTotal},
+                    ValidCase{"pair", EveryProcessor, 2, 1, 2 * ProductPassTotal},
+                    ValidCase{"six-lane", DefaultThreads, 1, 2, SixLanePassTotal},
                     // More workers than processors: they share them.
                     ValidCase{"six-lane", 17, 1, 1, SixLanePassTotal},
                     // The wide kernels follow the product rule.
                     ValidCase{"avx2", 1, 10, 1, 9989240250u}, ValidCase{"avx2", 2, 10, 1, 9989240250u},
-                    ValidCase{"avx2", 0, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
-                    ValidCase{"avx512", 0, 10, 1, 9989240250u}));
+                    ValidCase{"avx2", EveryProcessor, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
+                    ValidCase{"avx512", EveryProcessor, 10, 1, 9989240250u}));
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");

@@ -163,4 +163,10 @@ Ended RunInShell(const std::string& commandLine, const fs::path& directory) {
   return started->Wait();
 }
 
+Ended CsvReadByPython(const std::string& name, const fs::path& directory) {
+  return RunInShell("python3 -c 'import csv, json, sys; "
+                    "print(json.dumps(list(csv.DictReader(open(sys.argv[1], newline=\"\")))))' '" + name + "'",
+                    directory);
+}
+
 }  // namespace orv::program_harness

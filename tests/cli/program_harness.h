@@ -102,6 +102,11 @@ std::unique_ptr<Started> StartWithPipe(const std::vector<std::string>& arguments
 // end: for redirections and quoting a test spells out.
 Ended RunInShell(const std::string& commandLine, const fs::path& directory);
 
+// A CSV file in directory/work as Python's csv module reads it: on the
+// standard output of the Ended, a JSON array of an object a row, keyed by
+// the header row's names; an exit code other than 0 where it cannot.
+Ended CsvReadByPython(const std::string& name, const fs::path& directory);
+
 double SecondsOf(const timespec& t);
 
 // The time of the last change of a file, as the kernel stamped it.

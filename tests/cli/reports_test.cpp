@@ -89,6 +89,7 @@ TEST(Scaling, RowsTableAndJson) {
 
   const nlohmann::ordered_json json = ScalingJson(result);
   EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["format"], 1);
   EXPECT_EQ(json["version"], "0.53");
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "scaling");
@@ -201,6 +202,7 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
 TEST(StressReport, Json) {
   const nlohmann::ordered_json json = StressJson(FaultyRun(KernelId::Pair, 2, std::chrono::seconds(30)));
   EXPECT_EQ(json.begin().key(), "program");
+  EXPECT_EQ(json["format"], 1);
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "stress");
   EXPECT_EQ(json["kernel"], "pair");

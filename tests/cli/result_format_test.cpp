@@ -1,12 +1,15 @@
-// Every result the program writes (run, stress, scaling) held against
-// docs/result-format.md: every key written is documented, in the table of
-// the object it is in, with its type; every key documented for that object
-// is written. Each table of the document names its object in the head of its
-// first column ("Key of `run.runs[]`"); "Key of every result" is the context
-// block, at the top level of every command. The runs carry a planted wrong
-// count, so that the objects of wrong sums, scenes and rows are written too.
+// Every result the program writes (run, stress, scaling) and a comparison
+// of results held against docs/result-format.md: every key written is
+// documented, in the table of the object it is in, with its type; every key
+// documented for that object is written. Each table of the document names its
+// object in the head of its first column ("Key of `run.runs[]`"); "Key of
+// every result" is the context block, at the top level of every result (a
+// comparison is none, and its own table has its top level). The runs carry a
+// planted wrong count, so that the objects of wrong sums, scenes and rows are
+// written too.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -82,10 +85,10 @@ bool OfType(const json& value, const std::string& type) {
       for (const auto& [key, item] : value.items()) all = all && item.is_number_integer();
       if (all) return true;
     }
-    if ((t == "array" || t == "array of numbers") && value.is_array()) {
+    if ((t == "array" || t == "array of numbers" || t == "array of strings") && value.is_array()) {
       if (t == "array") return true;
       bool all = true;
-      for (const json& item : value) all = all && item.is_number();
+      for (const json& item : value) all = all && (t == "array of numbers" ? item.is_number() : item.is_string());
       if (all) return true;
     }
   }
@@ -101,7 +104,9 @@ class FormatCheck {
     problems_.clear();
     if (!result.is_object()) return {"the result is no object"};
     std::map<std::string, std::string> top;
-    for (const std::string& path : {std::string(EveryResult), command}) {
+    std::vector<std::string> paths{command};
+    if (command != "compare") paths.insert(paths.begin(), EveryResult);
+    for (const std::string& path : paths) {
       const Table* table = Find(path);
       if (!table) {
         problems_.push_back("no table of " + path);
@@ -210,7 +215,8 @@ TEST_F(ResultFormat, DocumentHasATableOfEveryCommandAndTheMachine) {
     paths.insert(table.paths.begin(), table.paths.end());
   }
   for (const char* path : {EveryResult, "machine", "machine.build", "run", "run.one_core", "run.runs[]", "stress",
-                           "scaling", "scaling.rows[]"}) {
+                           "scaling", "scaling.rows[]", "compare", "compare.results[]",
+                           "compare.results[].against_first", "compare.results[].against_first.one_core"}) {
     EXPECT_TRUE(paths.count(path)) << path;
   }
 }
@@ -254,16 +260,54 @@ TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
       {"run", "--kernel six-lane --passes 1 --runs 1 --warmup 0", "1 1 5 300 7"},
       {"run", "--kernel six-lane --passes 1 --runs 1", "2 1 5 300 7"},
       {"run", "--kernel six-lane --threads 2 --passes 1 --runs 1", "1 1 5 300 7"},
-      // A wrong row laid at its processor, and a scaling run's wrong scene.
-      {"stress", "stress --kernel six-lane --threads 2 --duration 3s", "1 1 7 1 300"},
+      // A wrong row laid at its processor (the widest kernel, so that a pass
+      // ends well within the 3 s on a busy machine), and a scaling run's
+      // wrong scene.
+      {"stress", "stress --threads 2 --duration 3s", "1 1 7 1 300"},
       {"scaling", "scaling --kernel six-lane --passes 1 --warmup 0", "1 1 7 17 300"},
   };
+  json twoFigures;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const json result = RunForJson(c.arguments, std::string("ORVMARK_PLANTED_FAULT='") + c.fault + "'");
     EXPECT_EQ(result.value("command", ""), c.command);
     EXPECT_EQ(Joined(check.Problems(result, c.command)), "");
+    if (twoFigures.is_null()) twoFigures = result;
   }
+
+  // A comparison, of results made from the first run's: four runs of each
+  // figure against four (a test and an interval), and two against four of
+  // another kernel (none, and a warning).
+  ASSERT_TRUE(twoFigures["one_core"].is_object());
+  const auto withSpeeds = [&twoFigures](double scale, size_t runs, const char* kernel) {
+    json result = twoFigures;
+    result["kernel"] = kernel;
+    for (json* figure : {&result, &result["one_core"]}) {
+      const json run = (*figure)["runs"][0];
+      (*figure)["runs"] = json::array();
+      for (size_t i = 0; i < runs; ++i) {
+        json copy = run;
+        copy["million_iterations_per_second"] = scale * (1000.0 + 10.0 * static_cast<double>(i));
+        (*figure)["runs"].push_back(copy);
+      }
+    }
+    return result.dump();
+  };
+  std::ofstream(directory_.Work("a.json")) << withSpeeds(1.0, 4, "six-lane");
+  std::ofstream(directory_.Work("b.json")) << withSpeeds(2.0, 4, "six-lane");
+  std::ofstream(directory_.Work("c.json")) << withSpeeds(1.5, 2, "pair");
+  const json comparison = RunForJson("compare a.json b.json c.json");
+  EXPECT_EQ(comparison.value("command", ""), "compare");
+  EXPECT_EQ(Joined(check.Problems(comparison, "compare")), "");
+  // Written as numbers where there are enough runs, not only as null.
+  const json& against = comparison["results"][1]["against_first"];
+  for (const json* compared : {&against, &against["one_core"]}) {
+    for (const char* key : {"ratio_low", "ratio_high", "interval_confidence", "u", "p_value"}) {
+      EXPECT_TRUE((*compared)[key].is_number()) << key << ": " << *compared;
+    }
+  }
+  EXPECT_FALSE(comparison["results"][2]["against_first"]["warnings"].empty());
+
   // Every table was held against a written object.
   EXPECT_EQ(Joined(check.Unreached()), "");
 }

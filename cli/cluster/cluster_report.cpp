@@ -30,6 +30,12 @@ nlohmann::ordered_json RankJson(int rank, const NodeFacts& node, const Benchmark
   return document;
 }
 
+std::vector<nlohmann::ordered_json> ParsedDocuments(const std::vector<std::string>& texts) {
+  std::vector<nlohmann::ordered_json> documents;
+  for (const std::string& text : texts) documents.push_back(nlohmann::ordered_json::parse(text));
+  return documents;
+}
+
 RankRow RankRowOf(const nlohmann::ordered_json& document) {
   RankRow row;
   row.rank = document.at("rank").get<int>();

@@ -45,6 +45,9 @@ ClusterRunRecord ClusterRunOf(const std::vector<RankRunFigures>& ranks);
 // "rank" and "machine" added in front.
 nlohmann::ordered_json RankJson(int rank, const NodeFacts& node, const BenchmarkResult& result);
 
+// The ranks' documents as rank 0 gathered them, in rank order.
+std::vector<nlohmann::ordered_json> ParsedDocuments(const std::vector<std::string>& texts);
+
 // A rank's line of the table, read from its document.
 struct RankRow {
   int rank = 0;

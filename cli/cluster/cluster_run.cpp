@@ -14,7 +14,6 @@
 #include "cli/engine/timed_run.h"
 #include "cli/host/exit_codes.h"
 #include "cli/host/output_file.h"
-#include "cli/host/processor_budget.h"
 #include "cli/report/console_report.h"
 #include "cli/report/statistics.h"
 
@@ -28,13 +27,7 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
   std::unique_ptr<PendingFile> jsonFile;
   std::string refusal;
   try {
-    result.context.kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) result.context.quotaProcessors = quota->Processors();
-    result.context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
-    result.context.threads = options.threads.value_or(result.context.availableProcessors);
-    result.context.passes = options.passes;
+    processors = SettleRunContext(options, result.context);
     if (world.rank == 0 && options.json && *options.json != "-") {
       jsonFile = std::make_unique<PendingFile>(*options.json);
     }
@@ -99,12 +92,9 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
   const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, node, result).dump(), "the ranks' results");
   int exitCode = valid ? ExitValid : ExitInvalid;
   if (lead) {
-    std::vector<nlohmann::ordered_json> documents;
+    const std::vector<nlohmann::ordered_json> documents = ParsedDocuments(texts);
     std::vector<RankRow> rows;
-    for (const std::string& text : texts) {
-      documents.push_back(nlohmann::ordered_json::parse(text));
-      rows.push_back(RankRowOf(documents.back()));
-    }
+    for (const nlohmann::ordered_json& document : documents) rows.push_back(RankRowOf(document));
     rows = SlowestFirst(std::move(rows));
     std::vector<double> speeds;
     std::vector<double> sums;

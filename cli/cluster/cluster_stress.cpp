@@ -10,7 +10,6 @@
 #include "cli/engine/stress_run.h"
 #include "cli/host/exit_codes.h"
 #include "cli/host/output_file.h"
-#include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/duration.h"
 #include "cli/report/progress.h"
@@ -22,15 +21,11 @@ namespace orv::cli {
 int ClusterStressCommand(const World& world, const StressOptions& options, const std::string& version) {
   // What this rank runs, and (on rank 0) the file the JSON goes to; a refusal
   // on any rank is every rank's.
-  KernelId kernel = KernelId::SixLane;
-  std::vector<int> processors;
-  int threads = 0;
+  StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
   std::string refusal;
   try {
-    kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    threads = options.threads.value_or(DefaultThreads(static_cast<int>(processors.size()), ReadCpuQuota()));
+    plan = StressPlanOf(options);
     if (world.rank == 0 && options.json && *options.json != "-") {
       jsonFile = std::make_unique<PendingFile>(*options.json);
     }
@@ -49,12 +44,6 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
            << std::flush;
   }
 
-  StressPlan plan;
-  plan.kernel = kernel;
-  plan.threads = threads;
-  plan.processors = processors;
-  plan.duration = options.duration;
-  plan.fault = PlantedFaultOfOneRun();
   ProgressLine progress(std::cerr, lead && StderrIsTerminal());
   // Rank 0 writes every wrong scene as it learns of it: its own at once,
   // another rank's after the scene it is rendering (it looks after each).
@@ -91,12 +80,7 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
-  result.context.command = "stress";
-  result.context.version = version;
-  result.context.processor = node.processor;
-  result.context.kernel = kernel;
-  result.context.threads = threads;
-  result.context.duration = options.duration;
+  SettleStressContext(result, plan, version, node.processor);
 
   // How it ended on every rank, known to all; rank 0 reads every rank's own
   // summary, and every wrong scene not yet arrived.
@@ -105,12 +89,9 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, node, result).dump(), "the ranks' summaries");
   int exitCode = stopSignal ? ExitCodeForSignal(stopSignal) : valid ? ExitValid : ExitInvalid;
   if (lead) {
-    std::vector<nlohmann::ordered_json> documents;
+    const std::vector<nlohmann::ordered_json> documents = ParsedDocuments(texts);
     std::vector<RankRow> rows;
-    for (const std::string& text : texts) {
-      documents.push_back(nlohmann::ordered_json::parse(text));
-      rows.push_back(RankRowOf(documents.back()));
-    }
+    for (const nlohmann::ordered_json& document : documents) rows.push_back(RankRowOf(document));
     for (int r = 1; r < world.size; ++r) {
       while (linesFrom[static_cast<size_t>(r)] < rows[static_cast<size_t>(r)].errors) {
         ++linesFrom[static_cast<size_t>(r)];

@@ -13,7 +13,6 @@
 #include "cli/engine/timed_run.h"
 #include "cli/host/output_file.h"
 #include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
 
@@ -24,13 +23,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   std::vector<int> processors;
   std::unique_ptr<PendingFile> jsonFile;
   try {
-    result.context.kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) result.context.quotaProcessors = quota->Processors();
-    result.context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
-    result.context.threads = options.threads.value_or(result.context.availableProcessors);
-    result.context.passes = options.passes;
+    processors = SettleRunContext(options, result.context);
     // The file must be known to be writable before the first run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {

@@ -9,7 +9,6 @@
 #include "cli/engine/stress_run.h"
 #include "cli/host/output_file.h"
 #include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/duration.h"
 #include "cli/report/json_report.h"
@@ -19,14 +18,10 @@
 namespace orv::cli {
 
 int StressCommand(const StressOptions& options, const std::string& version) {
-  KernelId kernel;
-  std::vector<int> processors;
-  int threads = 0;
+  StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
   try {
-    kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    threads = options.threads.value_or(DefaultThreads(static_cast<int>(processors.size()), ReadCpuQuota()));
+    plan = StressPlanOf(options);
     // The file must be known to be writable before the run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {
@@ -37,22 +32,16 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   const std::string brand = ProcessorBrand();
   report << "orvmark " << version << " stress test\n";
   report << "Processor:  " << brand << '\n';
-  report << "Kernel:     " << KernelText(kernel) << '\n';
+  report << "Kernel:     " << KernelText(plan.kernel) << '\n';
   // Worker i runs on processors[i % size].
-  std::vector<int> used = processors;
-  if (static_cast<int>(used.size()) > threads) used.resize(static_cast<size_t>(threads));
-  report << "Threads:    " << threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
+  std::vector<int> used = plan.processors;
+  if (static_cast<int>(used.size()) > plan.threads) used.resize(static_cast<size_t>(plan.threads));
+  report << "Threads:    " << plan.threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
          << '\n';
   report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
          << std::flush;
   if (ReportLost()) return ExitReportLost;
 
-  StressPlan plan;
-  plan.kernel = kernel;
-  plan.threads = threads;
-  plan.processors = processors;
-  plan.duration = options.duration;
-  plan.fault = PlantedFaultOfOneRun();
   CatchStopSignals();
   ProgressLine progress(std::cerr, StderrIsTerminal());
   StressListener listener;
@@ -65,12 +54,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  result.context.command = "stress";
-  result.context.version = version;
-  result.context.processor = brand;
-  result.context.kernel = kernel;
-  result.context.threads = threads;
-  result.context.duration = options.duration;
+  SettleStressContext(result, plan, version, brand);
   report << '\n' << StressSummaryText(result) << std::flush;
   if (ReportLost()) return ExitReportLost;
   const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());

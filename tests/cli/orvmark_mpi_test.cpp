@@ -2,8 +2,8 @@
 // two threads each (mpirun --oversubscribe -np 3), a valid run and its
 // cluster figure, the table of ranks, a planted wrong count on rank 2 alone
 // in a run and in a stress test, bad input on every rank and on one, a rank
-// that lags past the time-out, and SIGINT given to mpirun. Every start has a
-// time limit of its own and fails on it.
+// that lags past the time-out or is killed, and SIGINT given to mpirun.
+// Every start has a time limit of its own and fails on it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,14 +33,9 @@ using test_text::ReadFile;
 // No run here takes more than seconds; a hang fails the test at this limit.
 constexpr std::chrono::seconds Limit{90};
 
-const uint32_t* SumsOf(const std::string& kernel) {
-  return kernel == "six-lane" ? scene_sums::FirstSixByAdditions : scene_sums::ProductRule;
-}
-
+// One machine's pass: the eight scenes' sums by the kernel's rule.
 uint64_t PassTotal(const std::string& kernel) {
-  uint64_t total = 0;
-  for (int s = 0; s < 8; ++s) total += SumsOf(kernel)[s];
-  return total;
+  return kernel == "six-lane" ? scene_sums::FirstSixByAdditionsPassTotal : scene_sums::ProductRulePassTotal;
 }
 
 std::string HostName() {
@@ -51,11 +46,13 @@ std::string HostName() {
 }
 
 // One app context of an MPMD command line: its rank count, an environment
-// variable for these ranks alone (or ""), and the program's arguments.
+// variable for these ranks alone (or ""), the program's arguments, and the
+// program where it is not the one the whole line starts.
 struct Ranks {
   int count;
   std::string environment;
   std::vector<std::string> arguments;
+  std::string program = "";
 };
 
 class ClusterRuns : public testing::Test {
@@ -83,7 +80,7 @@ class ClusterRuns : public testing::Test {
       if (i > 0) line.emplace_back(":");
       line.insert(line.end(), {"-np", std::to_string(contexts[i].count)});
       if (!contexts[i].environment.empty()) line.insert(line.end(), {"env", contexts[i].environment});
-      line.push_back(program);
+      line.push_back(contexts[i].program.empty() ? program : contexts[i].program);
       line.insert(line.end(), contexts[i].arguments.begin(), contexts[i].arguments.end());
     }
     return program_harness::StartWithPipe(line, dir_);
@@ -302,19 +299,39 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
 }
 
 // A rank that does not reach a meeting in time, here one whose run takes
-// far longer than the others' time-out: the job ends with the line of the
-// rank that gave up, and no rank waits for ever.
-TEST_F(ClusterRuns, RankLaggingPastTheTimeOutEndsTheJob) {
+// far longer than the others' time-out: the rank that gave up names the
+// meeting and ends the job. A rank killed in its run: mpirun ends the job.
+// Either way no rank waits for ever, and no result is claimed.
+TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
   const std::vector<std::string> quick = {"run", "--threads", "1", "--runs", "1", "--passes", "1", "--timeout", "2s"};
-  const std::vector<std::string> slow = {"run", "--threads", "1", "--runs", "1", "--passes", "200", "--timeout", "2s"};
-  const auto start = std::chrono::steady_clock::now();
-  const Ended r = Run({{2, "", quick}, {1, "", slow}});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("orvmark-mpi: rank [01] on " + HostName() +
-                                                  ": the other ranks did not reach the end of run 1 within 2 s; "
-                                                  "ending the job\n")))
-      << r.err;
+  std::vector<std::string> slow = quick;
+  slow[6] = "200";
+  // coreutils' timeout starts its rank as its child and kills it after a second.
+  std::vector<std::string> killed = {"-s", "KILL", "1", ORVMARK_MPI};
+  killed.insert(killed.end(), slow.begin(), slow.end());
+  struct Case {
+    const char* what;
+    std::vector<Ranks> contexts;
+    int exitCode;
+    std::string line;  // on standard error, or "" for none asked
+  };
+  const std::vector<Case> cases = {
+      {"lagging", {{2, "", quick}, {1, "", slow}}, 2,
+       "orvmark-mpi: rank [01] on " + HostName() +
+           ": the other ranks did not reach the end of run 1 within 2 s; ending the job\n"},
+      {"killed", {{2, "", quick}, {1, "", killed, "/usr/bin/timeout"}}, 128 + SIGKILL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    const Ended r = Run(c.contexts);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(std::regex_search(r.err, std::regex(c.line))) << r.err;
+    }
+    EXPECT_EQ(r.out.find("Result:"), std::string::npos) << r.out;
+  }
 }
 
 // mpirun 4.1 passes SIGINT on to the ranks as SIGTERM (after its grace, as

@@ -124,8 +124,9 @@ std::vector<std::byte> GatherBytes(const void* mine, size_t size, const char* wh
 std::vector<std::string> GatherTexts(const std::string& mine, const char* what) {
   const int length = static_cast<int>(mine.size());
   const std::vector<std::byte> lengthBytes = GatherBytes(&length, sizeof length, what);
+  // Rank 0's lengths; none on the other ranks.
   std::vector<int> lengths(lengthBytes.size() / sizeof(int));
-  std::memcpy(lengths.data(), lengthBytes.data(), lengthBytes.size());
+  if (!lengths.empty()) std::memcpy(lengths.data(), lengthBytes.data(), lengthBytes.size());
   std::vector<int> offsets(lengths.size());
   int total = 0;
   for (size_t r = 0; r < lengths.size(); ++r) {

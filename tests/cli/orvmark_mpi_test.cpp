@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -66,6 +67,14 @@ class ClusterRuns : public testing::Test {
   std::vector<std::string> Launcher(int graceSeconds) const {
     std::vector<std::string> line;
     if (geteuid() == 0) line = {"/usr/bin/env", "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+    // Under the leak checker, whole stacks for what Open MPI keeps to the end,
+    // so that its suppressions can name the library (tests/lsan.supp): the
+    // libraries are built without frame pointers; and no table of the
+    // suppressions used on standard error.
+    if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
+      if (line.empty()) line.emplace_back("/usr/bin/env");
+      line.push_back(std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0:print_suppressions=0");
+    }
     for (const char* word : {MPIRUN, "-q", "--oversubscribe", "--bind-to", "none", "--mca", "btl", "self,vader"}) {
       line.emplace_back(word);
     }

@@ -55,7 +55,7 @@ ClusterCommandLine ParseClusterCommandLine(int argc, const char* const* argv, co
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     parsed.exitCode = ExitValid;
-    parsed.output = app.help("orvmark-mpi");
+    parsed.output = app.help();
     for (const CLI::App* command : {runCommand, stressCommand}) {
       if (command->parsed()) parsed.output = command->help("orvmark-mpi");
     }

@@ -270,6 +270,29 @@ TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEvery
   EXPECT_NE(r.out.find("Result:     WRONG COUNTS\n"), std::string::npos) << r.out;
 }
 
+// Help and the version come once, from rank 0, and every rank ends with 0.
+TEST_F(ClusterRuns, HelpAndVersionComeOnceFromRankZero) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;  // the whole of standard output
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, R"(orvmark-mpi \d+\.\d+\n)"},
+      {{"--help"}, R"(orvmark-mpi: .*\nUsage: orvmark-mpi \[OPTIONS\] SUBCOMMAND\n(.*\n)*)"},
+      {{"stress", "--help"}, R"(the stability test .*\nUsage: orvmark-mpi stress \[OPTIONS\]\n(.*\n)*)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Ended r = RunThree(c.arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
+    // Once: the first line of the text stands in it once.
+    const std::string first = r.out.substr(0, r.out.find('\n') + 1);
+    EXPECT_EQ(r.out.find(first, 1), std::string::npos) << r.out;
+    EXPECT_TRUE(ErrorLines(r).empty()) << r.err;
+  }
+}
+
 // Bad input on every rank, and on one rank only: one line from rank 0, every
 // rank ends with 2, no rank waits for ever.
 TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {

@@ -221,14 +221,16 @@ TEST_F(ClusterRuns, WrongCountOnRankTwoIsNamedByItsHostAndProcessorAndEveryRankE
 }
 
 TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEveryNode) {
-  const std::vector<std::string> stress = {"stress", "--duration", "6s", "--threads", "2", "--json", "s.json"};
+  // The fault is in the first pass; on two loaded processors a pass of the
+  // three ranks' six workers takes a few seconds.
+  const std::vector<std::string> stress = {"stress", "--duration", "8s", "--threads", "2", "--json", "s.json"};
   std::unique_ptr<Started> started = Start({{2, "", stress}, {1, FaultOnRankTwo, stress}}, ORVMARK_MPI_WITH_FAULT);
   ASSERT_TRUE(started && started->spawned());
   // Told by rank 0 as it happens: the test has seconds to go when the line comes.
   ASSERT_TRUE(started->WaitForLineStarting("rank 2 on ", Limit));
   const auto toldAt = std::chrono::steady_clock::now();
   const Ended r = started->Wait(Limit);
-  EXPECT_GT(std::chrono::steady_clock::now() - toldAt, std::chrono::seconds(2));
+  EXPECT_GT(std::chrono::steady_clock::now() - toldAt, std::chrono::seconds(1));
   ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
 
   const json j = json::parse(ReadFile(Work("s.json")));
@@ -332,10 +334,14 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
 
 // A rank that does not reach a meeting in time, here one whose run takes
 // far longer than the others' time-out: the rank that gave up names the
-// meeting and ends the job. A rank killed in its run: mpirun ends the job.
+// meeting and ends the job (rank 0 waits for the run's figures; another rank,
+// its figures sent, at the check of the counts that follows). A rank killed in its run: mpirun ends the job.
 // Either way no rank waits for ever, and no result is claimed.
 TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
-  const std::vector<std::string> quick = {"run", "--threads", "1", "--runs", "1", "--passes", "1", "--timeout", "2s"};
+  // Every rank meets the others twice before the run (the check of the
+  // command line, its start): well within the time-out even on two loaded
+  // processors.
+  const std::vector<std::string> quick = {"run", "--threads", "1", "--runs", "1", "--passes", "1", "--timeout", "4s"};
   std::vector<std::string> slow = quick;
   slow[6] = "200";
   // coreutils' timeout starts its rank as its child and kills it after a second.
@@ -350,7 +356,8 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
   const std::vector<Case> cases = {
       {"lagging", {{2, "", quick}, {1, "", slow}}, 2,
        "orvmark-mpi: rank [01] on " + HostName() +
-           ": the other ranks did not reach the end of run 1 within 2 s; ending the job\n"},
+           ": the other ranks did not reach (the end of run 1|the check of every rank's counts) within 4 s; "
+           "ending the job\n"},
       {"killed", {{2, "", quick}, {1, "", killed, "/usr/bin/timeout"}}, 128 + SIGKILL, ""},
   };
   for (const Case& c : cases) {

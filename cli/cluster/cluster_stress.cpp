@@ -23,9 +23,10 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   // on any rank is every rank's.
   StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
+  std::optional<int> quotaProcessors;
   std::string refusal;
   try {
-    plan = StressPlanOf(options);
+    plan = StressPlanOf(options, quotaProcessors);
     if (world.rank == 0 && options.json && *options.json != "-") {
       jsonFile = std::make_unique<PendingFile>(*options.json);
     }
@@ -80,7 +81,9 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
-  SettleStressContext(result, plan, version, node.processor);
+  MachineFacts machine;
+  machine.brand = node.processor;
+  SettleStressContext(result, plan, version, machine);
 
   // How it ended on every rank, known to all; rank 0 reads every rank's own
   // summary, and every wrong scene not yet arrived.

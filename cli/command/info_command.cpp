@@ -8,8 +8,11 @@
 
 #include "cli/command/prelude.h"
 #include "cli/engine/kernel_table.h"
+#include "cli/host/machine.h"
+#include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
 #include "cli/host/processor_budget.h"
+#include "cli/report/machine_report.h"
 #include "cli/report/text_format.h"
 #include "core/instruction_sets.h"
 
@@ -26,6 +29,13 @@ int InfoCommand(const std::string& version) {
   const std::optional<CpuQuota> quota = ReadCpuQuota();
   std::cout << "orvmark " << version << '\n';
   std::cout << "Processor:          " << ProcessorBrand() << '\n';
+  // The machine as every result tells it, the clock measured on the first
+  // processor of the affinity mask.
+  const int first = processors.empty() ? -1 : processors.front();
+  MachineFacts machine = ReadMachine(first, static_cast<int>(processors.size()),
+                                     quota ? std::optional<int>(quota->Processors()) : std::nullopt, version);
+  machine.measuredMhzBefore = MeasureClockMhz(first);
+  std::cout << MachineLines(machine, 20);
   std::cout << "Kernels:\n";
   // Widest first, those not built in too.
   for (const KernelId k : std::views::reverse(AllKernels)) {

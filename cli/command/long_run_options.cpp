@@ -63,6 +63,9 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
   commands.scaling->add_option("--passes", scaling.passes, "passes at each thread count; the speed is their median")
       ->transform(wholeNumberIn(1, MaxScalingPasses))
       ->capture_default_str();
+  commands.scaling->add_option("--warmup", scaling.warmup, "untimed passes before those measured at each thread count (0: none)")
+      ->transform(wholeNumberIn(0, MaxScalingPasses))
+      ->capture_default_str();
   commands.scaling->add_option("--chart", scaling.chart, "draw speed against threads into FILE.png or FILE.svg")
       ->check(ChartFile());
   commands.scaling->add_option("--json", scaling.json, "also write the table as JSON to FILE (- : standard output, then alone)")
@@ -90,7 +93,7 @@ void SettleLongRunCommands(CLI::App& app, const LongRunCommands& commands, Parse
     return;
   }
   // The run's options belong to run; given before a long run's name they would be lost.
-  for (const char* option : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
+  for (const char* option : {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}) {
     if (app.get_option(option)->count() > 0) {
       parsed.exitCode = ExitRefused;
       parsed.error = std::string("orvmark: ") + option + " before " + name + " belongs to run; give " + name +

@@ -2,7 +2,7 @@
 // program's app:
 //
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
-//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--warmup P] [--chart FILE] [--json FILE]
 #pragma once
 
 #include <CLI/CLI.hpp>

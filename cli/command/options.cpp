@@ -45,11 +45,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   app.add_option("--kernel", run.kernel, KernelOptionHelp())
       ->check(CLI::IsMember(KernelNames()))
       ->capture_default_str();
-  app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
+  app.add_option("--threads", run.threads,
+                 "workers, for one figure (default: two figures, every logical processor this process may use "
+                 "and one of them alone)")
       ->transform(WholeNumberIn(1, MaxThreads));
   app.add_option("--runs", run.runs, "timed runs")->transform(WholeNumberIn(1, MaxRuns))->capture_default_str();
   app.add_option("--passes", run.passes, "passes of the eight scenes a run")
       ->transform(WholeNumberIn(1, MaxPasses))
+      ->capture_default_str();
+  app.add_option("--warmup", run.warmup, "untimed passes before the first timed run of each figure (0: none)")
+      ->transform(WholeNumberIn(0, MaxPasses))
       ->capture_default_str();
   app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
       ->check(FileNameError);
@@ -87,7 +92,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   }
   if (*infoCommand) {
     parsed.command = Command::Info;
-    for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--json"}) {
+    for (const char* name : {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}) {
       if (app.get_option(name)->count() > 0) {
         parsed.exitCode = ExitRefused;
         parsed.error = std::string("orvmark: info takes no ") + name;

@@ -1,9 +1,9 @@
 // The command line of orvmark:
 //
-//   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--json FILE]
+//   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--warmup P] [--json FILE]
 //   orvmark info
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
-//   orvmark scaling [--kernel NAME] [--passes P] [--chart FILE] [--json FILE]
+//   orvmark scaling [--kernel NAME] [--passes P] [--warmup P] [--chart FILE] [--json FILE]
 //   orvmark --help | --version
 #pragma once
 
@@ -22,9 +22,11 @@ inline constexpr int MaxPasses = 100000;
 
 struct RunOptions {
   std::string kernel = "auto";  // auto or a kernel's name (KernelNames)
-  std::optional<int> threads;   // none: every processor this process may use
+  // none: every processor this process may use, and then one alone
+  std::optional<int> threads;
   int runs = 3;
   int passes = 10;
+  int warmup = 1;  // untimed passes before the first timed run of each figure
   std::optional<std::string> json;  // "-": standard output
 };
 
@@ -41,6 +43,7 @@ struct StressOptions {
 struct ScalingOptions {
   std::string kernel = "auto";
   int passes = 3;
+  int warmup = 1;  // untimed passes before the measured ones of each thread count
   std::optional<std::string> chart;  // FILE.png or FILE.svg
   std::optional<std::string> json;   // "-": standard output
 };

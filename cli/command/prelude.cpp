@@ -54,24 +54,29 @@ std::vector<int> SettleRunContext(const RunOptions& options, ResultContext& cont
   context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
   context.threads = options.threads.value_or(context.availableProcessors);
   context.passes = options.passes;
+  context.warmupPasses = options.warmup;
   return processors;
 }
 
-StressPlan StressPlanOf(const StressOptions& options) {
+StressPlan StressPlanOf(const StressOptions& options, std::optional<int>& quotaProcessors) {
   StressPlan plan;
   plan.kernel = ChooseKernel(options.kernel);
   plan.processors = AffinityProcessors();
-  plan.threads = options.threads.value_or(DefaultThreads(static_cast<int>(plan.processors.size()), ReadCpuQuota()));
+  const std::optional<CpuQuota> quota = ReadCpuQuota();
+  quotaProcessors.reset();
+  if (quota) quotaProcessors = quota->Processors();
+  plan.threads = options.threads.value_or(DefaultThreads(static_cast<int>(plan.processors.size()), quota));
   plan.duration = options.duration;
   plan.fault = PlantedFaultOfOneRun();
   return plan;
 }
 
 void SettleStressContext(BenchmarkResult& result, const StressPlan& plan, const std::string& version,
-                         const std::string& processor) {
+                         const MachineFacts& machine) {
   result.context.command = "stress";
   result.context.version = version;
-  result.context.processor = processor;
+  result.context.processor = machine.brand;
+  result.context.machine = machine;
   result.context.kernel = plan.kernel;
   result.context.threads = plan.threads;
   result.context.duration = plan.duration;

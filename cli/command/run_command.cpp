@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 #include "cli/command/prelude.h"
@@ -12,11 +13,27 @@
 #include "cli/engine/run_engine.h"
 #include "cli/engine/timed_run.h"
 #include "cli/host/output_file.h"
+#include "cli/host/machine.h"
+#include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
 
 namespace orv::cli {
+
+namespace {
+
+// The timed runs of one figure, each on fresh workers started and bound
+// before its clock starts, the first after the warm-up; each reported as it
+// ends. A planted fault's run counts the runs of every processor's figure,
+// then those of the one-core figure: its runs are numbered from firstRun.
+struct Series {
+  EngineSetup setup;
+  bool oneCore = false;
+  int firstRun = 1;
+};
+
+}  // namespace
 
 int RunCommand(const RunOptions& options, const std::string& version) {
   BenchmarkResult result{};
@@ -32,38 +49,61 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   result.context.command = "run";
   result.context.version = version;
   result.context.processor = ProcessorBrand();
+  // The machine, once, before the first timed run; the clock of the
+  // processor the one-core runs use, the first the workers are bound to.
+  const int clockProcessor = processors.empty() ? -1 : processors.front();
+  result.context.machine = ReadMachine(clockProcessor, static_cast<int>(processors.size()),
+                                       result.context.quotaProcessors, version);
+  result.context.machine.instructionSet = FactsOf(result.context.kernel).unit;
+  result.context.machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
 
   // With the JSON on standard output, the report for people goes to standard error.
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
   const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
 
-  EngineSetup setup;
-  setup.kernel = result.context.kernel;
-  setup.threads = result.context.threads;
-  setup.processors = processors;
-  bool headerShown = false;
-  for (int run = 1; run <= options.runs; ++run) {
-    setup.fault.reset();
-    if (planted && planted->run == run) setup.fault = planted->row;
-    // Fresh workers for every run, started and bound before its clock starts.
-    RunEngine engine(setup);
-    ResultContext& context = result.context;
-    context.threadsStarted = run == 1 ? engine.Threads() : std::min(context.threadsStarted, engine.Threads());
-    if (!headerShown) {
-      result.context.usedProcessors = engine.DistinctProcessors();
-      PrintHeader(report, result);
-      headerShown = true;
-    }
-    // A report no one can read ends the runs: the reader is gone or the device full.
-    if (ReportLost()) return ExitReportLost;
-    const TimedRun timed = MeasureRun(engine, options.passes);
-    RunRecord record =
-        TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
-    record.mismatches = CheckRun(result.context.kernel, timed.sums);
-    result.runs.push_back(std::move(record));
-    PrintRun(report, run, result.runs.back());
+  // Every processor's figure, then, without --threads, one processor's.
+  std::vector<Series> series(1);
+  series[0].setup.kernel = result.context.kernel;
+  series[0].setup.threads = result.context.threads;
+  series[0].setup.processors = processors;
+  if (!options.threads) {
+    Series one = series[0];
+    one.setup.threads = 1;
+    if (!processors.empty()) one.setup.processors.assign(1, processors.front());
+    one.oneCore = true;
+    one.firstRun = options.runs + 1;
+    series.push_back(one);
   }
+  bool headerShown = false;
+  for (Series& s : series) {
+    std::vector<RunRecord>& records = s.oneCore ? result.oneCoreRuns : result.runs;
+    for (int run = 1; run <= options.runs; ++run) {
+      s.setup.fault.reset();
+      if (planted && planted->run == s.firstRun + run - 1) s.setup.fault = planted->row;
+      RunEngine engine(s.setup);
+      ResultContext& context = result.context;
+      if (!s.oneCore) {
+        context.threadsStarted =
+            run == 1 ? engine.Threads() : std::min(context.threadsStarted, engine.Threads());
+      }
+      if (!headerShown) {
+        context.usedProcessors = engine.DistinctProcessors();
+        PrintHeader(report, result, series.size() > 1);
+        headerShown = true;
+      }
+      // A report no one can read ends the runs: the reader is gone or the device full.
+      if (ReportLost()) return ExitReportLost;
+      if (run == 1) WarmUp(engine, options.warmup);
+      const TimedRun timed = MeasureRun(engine, options.passes);
+      RunRecord record =
+          TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
+      record.mismatches = CheckRun(result.context.kernel, timed.sums);
+      records.push_back(std::move(record));
+      PrintRun(report, s.oneCore ? "one-core " : "run ", run, records.back());
+    }
+  }
+  result.context.machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
   PrintSummary(report, result);
   if (ReportLost()) return ExitReportLost;
 
@@ -81,13 +121,15 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     }
   }
   if (!result.Valid()) {
-    for (size_t i = 0; i < result.runs.size(); ++i) {
-      if (result.runs[i].Valid()) continue;
+    // The first wrong run, every processor's figure first as it ran first.
+    for (const auto& [runs, name] : {std::pair{&result.runs, "run "}, std::pair{&result.oneCoreRuns, "one-core run "}}) {
+      const auto wrongRun = std::find_if(runs->begin(), runs->end(), [](const RunRecord& r) { return !r.Valid(); });
+      if (wrongRun == runs->end()) continue;
       // A wrong scene says more than the wrong pass total it causes.
-      const std::vector<Mismatch>& wrong = result.runs[i].mismatches;
+      const std::vector<Mismatch>& wrong = wrongRun->mismatches;
       const auto scene = std::find_if(wrong.begin(), wrong.end(), [](const Mismatch& m) { return m.scene >= 0; });
-      std::cerr << "orvmark: run " << i + 1 << " is invalid: " << Describe(scene != wrong.end() ? *scene : wrong.front())
-                << '\n';
+      std::cerr << "orvmark: " << name << (wrongRun - runs->begin()) + 1
+                << " is invalid: " << Describe(scene != wrong.end() ? *scene : wrong.front()) << '\n';
       break;
     }
     return ExitInvalid;

@@ -8,11 +8,14 @@
 #include "cli/command/prelude.h"
 #include "cli/engine/scaling_run.h"
 #include "cli/host/output_file.h"
+#include "cli/host/machine.h"
+#include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
 #include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/chart.h"
 #include "cli/report/json_report.h"
+#include "cli/report/machine_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
 #include "cli/report/text_format.h"
@@ -25,11 +28,16 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   std::optional<ChartFormat> chartFormat;
   std::unique_ptr<PendingFile> chartFile;
   std::unique_ptr<PendingFile> jsonFile;
+  size_t allowed = 0;
+  std::optional<int> quotaProcessors;
   try {
     kernel = ChooseKernel(options.kernel);
     processors = AffinityProcessors();
+    allowed = processors.size();
+    const std::optional<CpuQuota> quota = ReadCpuQuota();
+    if (quota) quotaProcessors = quota->Processors();
     // At most as many threads as the processor budget allows, each on a processor of its own.
-    const int available = DefaultThreads(static_cast<int>(processors.size()), ReadCpuQuota());
+    const int available = DefaultThreads(static_cast<int>(processors.size()), quota);
     if (static_cast<int>(processors.size()) > available) processors.resize(static_cast<size_t>(available));
     if (processors.empty()) processors.push_back(-1);  // no affinity mask: one unbound worker
     if (options.chart) {
@@ -48,18 +56,30 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
   const std::string brand = ProcessorBrand();
+  // The machine, once, before the first timed pass; the clock of the first
+  // processor the workers are bound to, before and after.
+  const int clockProcessor = processors.empty() ? -1 : processors.front();
+  MachineFacts machine = ReadMachine(clockProcessor, static_cast<int>(allowed), quotaProcessors, version);
+  machine.instructionSet = FactsOf(kernel).unit;
+  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
   const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(processors.size()));
   report << "orvmark " << version << " scaling\n";
   report << "Processor:  " << brand << '\n';
+  report << MachineLines(machine, 12);
   report << "Kernel:     " << KernelText(kernel) << '\n';
   report << "Threads:    " << ProcessorList(counts) << ", one a processor; speed the median of " << options.passes
-         << (options.passes == 1 ? " pass" : " passes") << "\n\n"
+         << (options.passes == 1 ? " pass" : " passes");
+  if (options.warmup > 0) {
+    report << " after " << Counted(static_cast<uint64_t>(options.warmup), "untimed pass", "untimed passes");
+  }
+  report << "\n\n"
          << std::flush;
   if (ReportLost()) return ExitReportLost;
 
   ScalingPlan plan;
   plan.kernel = kernel;
   plan.passes = options.passes;
+  plan.warmup = options.warmup;
   plan.processors = processors;
   plan.fault = PlantedFaultOfOneRun();
   CatchStopSignals();
@@ -70,6 +90,8 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
     progress.Note(ScalingMismatchText(m, threads));
   };
   BenchmarkResult result = RunScaling(plan, listener, StopFlag());
+  // Ended by a signal, the summary comes at once: no clock after it.
+  if (StopSignal() == 0) machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
   CompleteScalingRuns(result.runs);
   progress.Finish();
   const int signal = StopSignal();
@@ -78,9 +100,11 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   result.context.command = "scaling";
   result.context.version = version;
   result.context.processor = brand;
+  result.context.machine = machine;
   result.context.kernel = kernel;
   result.context.threads = static_cast<int>(processors.size());
   result.context.passes = options.passes;
+  result.context.warmupPasses = options.warmup;
 
   const std::vector<const RunRecord*> measured = result.CompleteRuns();
   report << ScalingTableText(result);

@@ -26,8 +26,20 @@ uint64_t BenchmarkResult::Iterations() const {
   return ExpectedIterations();
 }
 
+std::optional<double> IterationsPerCycle(double speed, int processors, std::optional<double> mhz) {
+  if (!mhz || *mhz <= 0 || processors <= 0) return std::nullopt;
+  return speed / processors / *mhz;
+}
+
 bool BenchmarkResult::Valid() const {
-  return std::all_of(runs.begin(), runs.end(), [](const RunRecord& r) { return r.Valid(); });
+  const auto valid = [](const RunRecord& r) { return r.Valid(); };
+  return std::all_of(runs.begin(), runs.end(), valid) && std::all_of(oneCoreRuns.begin(), oneCoreRuns.end(), valid);
+}
+
+std::vector<double> BenchmarkResult::OneCoreSpeeds() const {
+  std::vector<double> speeds;
+  for (const RunRecord& run : oneCoreRuns) speeds.push_back(run.speed);
+  return speeds;
 }
 
 std::vector<double> BenchmarkResult::Speeds() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/engine/validation.h"
+#include "cli/host/machine.h"
 #include "kernels/kernel_choice.h"
 
 namespace orv::cli {
@@ -36,6 +37,11 @@ struct ResultContext {
   int usedProcessors = 0;
   int availableProcessors = 0;
   std::optional<int> quotaProcessors;
+  // The machine, read before the first timed run; its clock measured before
+  // the first and after the last.
+  MachineFacts machine;
+  // run: untimed passes before the first timed run of each figure.
+  int warmupPasses = 0;
 
   // threadsStarted, or threads where it was not told.
   int StartedThreads() const { return threadsStarted > 0 ? threadsStarted : threads; }
@@ -59,12 +65,22 @@ struct RunRecord {
   double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }
 };
 
+// Iterations per cycle on each processor: a speed in million iterations per
+// second over the processors that made it and the clock in MHz; none without
+// a clock or processors.
+std::optional<double> IterationsPerCycle(double speed, int processors, std::optional<double> mhz);
+
 // A run that took `time` for `iterations`, its speed from them (MillionsPerSecond).
 RunRecord TimedRecord(int threads, std::chrono::nanoseconds time, uint64_t iterations);
 
 struct BenchmarkResult {
   ResultContext context;
-  std::vector<RunRecord> runs;  // in the order they ran
+  // run: the timed runs on the threads asked for (every processor by
+  // default), in the order they ran; stress: the passes; scaling: the counts.
+  std::vector<RunRecord> runs;
+  // run without --threads: the same runs on one worker bound to one
+  // processor (the one whose clock is measured); empty otherwise.
+  std::vector<RunRecord> oneCoreRuns;
   // stress, scaling: the signal that ended the command early, 0 if it ran to
   // its end; stress: how long it ran.
   int stopSignal = 0;
@@ -74,11 +90,16 @@ struct BenchmarkResult {
   // expected, else the expected.
   uint64_t ExpectedIterations() const;
   uint64_t Iterations() const;
-  // Every run valid (run has at least one: --runs is 1 or more).
+  // Every run valid, the one-core runs' too (run has at least one: --runs
+  // is 1 or more).
   bool Valid() const;
   // The speeds of the complete runs, in order.
   std::vector<double> Speeds() const;
+  std::vector<double> OneCoreSpeeds() const;
   std::vector<const RunRecord*> CompleteRuns() const;
+  // run: the processors that made the speed of `runs`: the distinct
+  // processors the workers were bound to, or the workers where unbound.
+  int UsedProcessors() const { return context.usedProcessors > 0 ? context.usedProcessors : context.StartedThreads(); }
   // stress, scaling: every wrong scene, in the order seen.
   std::vector<SceneMismatch> WrongScenes() const;
 };

@@ -32,6 +32,8 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
     // The workers that started: where the system lets no more start, the
     // run is of those, and no larger count is tried.
     run.threads = engine.Threads();
+    // Untimed and unchecked; pass number -1 selects no planted fault.
+    for (int w = 0; w < plan.warmup && !stop.load(); ++w) engine.RunPass(-1, nullptr, &stop);
     double lastSpeed = 0;
     for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
       if (listener.progress) {

@@ -21,6 +21,7 @@ std::vector<int> ScalingThreadCounts(int processors);
 struct ScalingPlan {
   KernelId kernel = KernelId::SixLane;
   int passes = 3;               // per thread count
+  int warmup = 0;               // untimed passes before them, at each count
   std::vector<int> processors;  // those the run may use; n threads take the first n
   std::optional<RowFault> fault;  // a count to make wrong, for tests (pass numbers count on across thread counts)
 };

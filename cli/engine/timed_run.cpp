@@ -14,4 +14,12 @@ TimedRun MeasureRun(RunEngine& engine, int passes) {
   return {std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count(), std::move(sums)};
 }
 
+void WarmUp(RunEngine& engine, int passes) {
+  // Pass numbers of a planted fault are 0 and more.
+  constexpr int UntimedPass = -1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int scene = SceneCount - 1; scene >= 0; --scene) engine.RenderScene(UntimedPass, scene);
+  }
+}
+
 }  // namespace orv::cli

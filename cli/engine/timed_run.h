@@ -18,4 +18,9 @@ struct TimedRun {
 
 TimedRun MeasureRun(RunEngine& engine, int passes);
 
+// Passes of the scenes 7 down to 0, neither timed nor checked, that bring
+// the processors' clocks up and the workers' memory in before the timed
+// runs. No planted fault is planted in them.
+void WarmUp(RunEngine& engine, int passes);
+
 }  // namespace orv::cli

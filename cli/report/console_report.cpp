@@ -1,7 +1,9 @@
 #include "cli/report/console_report.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "cli/report/machine_report.h"
 #include "cli/report/statistics.h"
 #include "cli/report/text_format.h"
 
@@ -35,10 +37,11 @@ std::string Describe(const Mismatch& mismatch) {
   return where + ": expected " + Grouped(mismatch.expected) + ", got " + Grouped(mismatch.got);
 }
 
-void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
+void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreToo) {
   const KernelFacts& kernel = FactsOf(result.context.kernel);
   out << "orvmark " << result.context.version << '\n';
   out << "Processor:          " << result.context.processor << '\n';
+  out << MachineLines(result.context.machine, 20);
   out << "Logical processors: " << result.context.usedProcessors << " used of "
       << result.context.availableProcessors << " available";
   if (result.context.quotaProcessors) out << " (CPU quota: " << *result.context.quotaProcessors << ")";
@@ -48,19 +51,25 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result) {
   if (context.StartedThreads() < context.threads) out << context.StartedThreads() << " of ";
   out << context.threads;
   if (context.StartedThreads() < context.threads) out << " started (no more could be)";
-  out << ", one per processor in turn\n";
+  out << ", one per processor in turn";
+  if (oneCoreToo) out << "; then 1 alone, the one-core runs";
+  out << '\n';
   out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
   out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
       << " of scenes 7..0 a run, "
-      << Grouped(result.ExpectedIterations()) << " iterations\n";
+      << Grouped(result.ExpectedIterations()) << " iterations";
+  if (context.warmupPasses > 0) {
+    out << ", after " << Counted(static_cast<uint64_t>(context.warmupPasses), "untimed pass", "untimed passes");
+  }
+  out << '\n';
   out << Rule << '\n';
   Row(out, "Run", "Time [s]", "Speed [M iter/s]", "Counts");
   out << Rule << '\n';
   out.flush();
 }
 
-void PrintRun(std::ostream& out, int number, const RunRecord& run) {
-  Row(out, "run " + std::to_string(number), Printed("%.6f", run.Seconds()),
+void PrintRun(std::ostream& out, const std::string& prefix, int number, const RunRecord& run) {
+  Row(out, prefix + std::to_string(number), Printed("%.6f", run.Seconds()),
       Printed("%.3f", run.speed), run.Valid() ? "valid" : "INVALID");
   for (const Mismatch& m : run.mismatches) out << "    wrong sum: " << Describe(m) << '\n';
   out.flush();
@@ -75,6 +84,29 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   Row(out, "max", "", Printed("%.3f", spread.max), "");
   out << "spread: " << Printed("%.2f", spread.rangePercent) << " % ((max - min) / median), "
       << "coefficient of variation " << Printed("%.2f", spread.variationPercent) << " %\n";
+  const MachineFacts& machine = result.context.machine;
+  const std::optional<double> mhz = machine.MeasuredMhz();
+  const std::optional<double> perCycle = IterationsPerCycle(spread.median, result.UsedProcessors(), mhz);
+  if (!result.oneCoreRuns.empty()) {
+    const Spread one = SpreadOf(result.OneCoreSpeeds());
+    out << "one core: median " << Printed("%.3f", one.median) << ", min " << Printed("%.3f", one.min) << ", max "
+        << Printed("%.3f", one.max) << ", spread " << Printed("%.2f", one.rangePercent)
+        << " %, coefficient of variation " << Printed("%.2f", one.variationPercent) << " %\n";
+    if (one.median > 0) out << "all cores over one core: " << Printed("%.2f", spread.median / one.median) << '\n';
+    const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);
+    if (perCycle && onePerCycle) {
+      out << "iterations per cycle per processor: " << Printed("%.3f", *perCycle) << " on all, "
+          << Printed("%.3f", *onePerCycle) << " on one\n";
+    }
+  } else if (perCycle) {
+    out << "iterations per cycle per processor: " << Printed("%.3f", *perCycle) << '\n';
+  }
+  if (!mhz) out << "iterations per cycle per processor: unknown, no clock measured\n";
+  const auto measured = [](const std::optional<double>& clock) {
+    return clock ? Grouped(static_cast<uint64_t>(std::llround(*clock))) + " MHz" : std::string("none");
+  };
+  out << "clock measured: " << measured(machine.measuredMhzBefore) << " before the runs, "
+      << measured(machine.measuredMhzAfter) << " after\n";
   if (result.Valid()) {
     out << "Result: valid (every scene's sum of counts as it must be, " << Grouped(result.ExpectedIterations())
         << " iterations a run)\n";

@@ -11,14 +11,19 @@
 
 namespace orv::cli {
 
-// One line per fact: program and version, processor, logical processors,
-// kernel, workload; then the table's head. result.runs may still be empty.
-void PrintHeader(std::ostream& out, const BenchmarkResult& result);
+// One line per fact: program and version, processor, the machine's short
+// form, logical processors, threads (and, with oneCoreToo, the one-core
+// runs after them), kernel, workload; then the table's head. result.runs may
+// still be empty.
+void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreToo = false);
 
-// The line of run number `number` (from 1), and a line per wrong sum under it.
-void PrintRun(std::ostream& out, int number, const RunRecord& run);
+// The line of run `number` (from 1) named prefix + number ("run 2",
+// "one-core 2"), and a line per wrong sum under it.
+void PrintRun(std::ostream& out, const std::string& prefix, int number, const RunRecord& run);
 
-// The median, min and max of the runs' speeds, their spread, and the verdict.
+// The median, min and max of the runs' speeds, their spread; with one-core
+// runs their figures and the ratio of the two; the iterations per cycle per
+// processor at the clock measured; the verdict.
 void PrintSummary(std::ostream& out, const BenchmarkResult& result);
 
 // "pass 3, scene 5: expected 47,006,478, got 47,006,479" (or "pass 3, all scenes: ...").

@@ -9,7 +9,10 @@
 
 namespace orv::cli {
 
-// The context block: program, version, processor, command, kernel.
+// The machine object: every fact, null where the system tells none.
+nlohmann::ordered_json MachineJson(const MachineFacts& machine);
+
+// The context block: program, version, processor, command, kernel, machine.
 nlohmann::ordered_json ContextJson(const ResultContext& context);
 
 // The run command's result: the context, then the processors, the workload,

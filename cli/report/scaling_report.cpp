@@ -55,6 +55,7 @@ nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
   json j = ContextJson(result.context);
   j["processors"] = result.context.threads;
   j["passes_per_count"] = result.context.passes;
+  j["warmup_passes"] = result.context.warmupPasses;
   j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
   j["valid"] = wrongScenes.empty();
   json list = json::array();

@@ -118,6 +118,11 @@ void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<s
   }
 }
 
+// The machine's short form under the processor, in a header of labels 12 wide.
+const char* const MachinePattern = R"(Machine:    \S.*)";
+const char* const SystemPattern = R"(System:     Linux.*; orvmark [0-9.]+ built by (gcc|clang|unknown) \S+)";
+const char* const ClockPattern = R"(Clock:      (\d{1,3}(,\d{3})* MHz measured|not measured); \S.*)";
+
 const char* const ProgressPattern =
     R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
 
@@ -133,6 +138,9 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   ExpectLinesMatch(Lines(r.out), {
       R"(orvmark \S+ stress test)",
       R"(Processor:  .+)",
+      MachinePattern,
+      SystemPattern,
+      ClockPattern,
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",
       "Threads:    " + t + R"( on processors? \d+(,\d+)*)",
       R"(Duration:   0:04, every scene checked; Ctrl-C ends it early)",
@@ -530,8 +538,11 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
   std::vector<std::string> patterns = {
       R"(orvmark \S+ scaling)",
       R"(Processor:  .+)",
+      MachinePattern,
+      SystemPattern,
+      ClockPattern,
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",
-      R"(Threads:    [0-9,]+, one a processor; speed the median of 1 pass)",
+      R"(Threads:    [0-9,]+, one a processor; speed the median of 1 pass after 1 untimed pass)",
       "",
       R"(Threads   M iterations/s   Speed-up   Efficiency)",
       R"(-+)",

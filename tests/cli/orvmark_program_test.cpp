@@ -112,6 +112,12 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--passes 0 --json r.json", "orvmark: --passes: 0 is not from 1 to 100000"},
       {"--passes 100001", "orvmark: --passes: 100001 is not from 1 to 100000"},
       {"--passes -1", "orvmark: --passes: -1 is not from 1 to 100000"},
+      {"--warmup -1", "orvmark: --warmup: -1 is not from 0 to 100000"},
+      {"--warmup 100001", "orvmark: --warmup: 100001 is not from 0 to 100000"},
+      {"scaling --warmup 1001", "orvmark: --warmup: 1001 is not from 0 to 1000"},
+      {"info --warmup 0", "orvmark: info takes no --warmup"},
+      {"--warmup 0 scaling", "orvmark: --warmup before scaling belongs to run; give scaling's options after its name"},
+      {"stress --warmup 1", "orvmark: The following arguments were not expected: 1 --warmup"},
       {"--runs 2 --runs 3", "orvmark: --runs: At Most 1 required but received 2"},
       {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair}"},
       {"--json", "orvmark: --json: 1 required TEXT missing"},
@@ -164,12 +170,14 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   };
   const HelpCase helps[] = {
       {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
-       {"--kernel", "--threads", "--runs", "--passes", "--json", "info", "stress", "scaling"}, {"--duration"}},
-      {"run --help", "Usage: orvmark run [OPTIONS]", {"--kernel", "--threads", "--runs", "--passes", "--json"},
-       {"Subcommands:", "--duration", "--chart"}},
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling"},
+       {"--duration"}},
+      {"run --help", "Usage: orvmark run [OPTIONS]",
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json"}, {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
-      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"}, {"--runs"}},
-      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--chart", "--json"}, {"--runs"}},
+      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"},
+       {"--runs", "--warmup"}},
+      {"scaling --help", "Usage: orvmark scaling [OPTIONS]", {"--passes", "--warmup", "--chart", "--json"}, {"--runs"}},
   };
   for (const HelpCase& c : helps) {
     SCOPED_TRACE(c.arguments);
@@ -190,7 +198,8 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_EQ(info.err, "");
   const std::string processors = std::to_string(AffinityCount());
   for (const std::string& line :
-       {std::string("Processor: "), std::string("  six-lane  SSE2     2 doubles a vector: runs here"),
+       {std::string("Processor: "), std::string("\nMachine:            "), std::string("\nSystem:             Linux"),
+        std::string("\nClock:              "), std::string("  six-lane  SSE2     2 doubles a vector: runs here"),
         std::string("  pair      x87      1 double  a vector: runs here"), std::string("auto picks: "),
         "Logical processors: " + processors + " in the affinity mask", std::string("CPU quota: "),
         std::string("Default threads: ")}) {
@@ -210,8 +219,29 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
 }
 
 // A run's JSON against the keys a script reads, with their types.
+// The median of the speeds of runs (an array of run objects).
+double MedianSpeed(const json& runs) {
+  std::vector<double> speeds;
+  for (const json& run : runs) speeds.push_back(run["million_iterations_per_second"]);
+  std::sort(speeds.begin(), speeds.end());
+  const size_t n = speeds.size();
+  return n % 2 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
+}
+
+// Iterations per cycle on each processor, from the definition: the speed
+// over the processors and over the mean of the two measured clocks.
+void ExpectPerCycle(const json& perCycle, double speed, int processors, const json& machine) {
+  ASSERT_TRUE(machine["measured_mhz_before"].is_number()) << "this machine's clock can be measured";
+  ASSERT_TRUE(machine["measured_mhz_after"].is_number());
+  const double mhz = (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2;
+  ASSERT_TRUE(perCycle.is_number()) << perCycle;
+  EXPECT_NEAR(perCycle.get<double>(), speed / processors / mhz, 1e-12 * speed);
+}
+
+// With oneCoreToo (no --threads), the same runs on one processor in
+// one_core and the ratio of the medians; without, both null.
 void ExpectResultJson(const json& result, const std::string& kernel, int threads, int passes, int runs,
-                      uint64_t iterations, bool valid) {
+                      uint64_t iterations, bool valid, bool oneCoreToo = false) {
   const std::pair<const char*, json::value_t> keys[] = {
       {"program", json::value_t::string},
       {"version", json::value_t::string},
@@ -256,10 +286,33 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
                 run["million_iterations_per_second"].get<double>() * 1e-9);
     speeds.push_back(run["million_iterations_per_second"]);
   }
-  std::sort(speeds.begin(), speeds.end());
-  const size_t n = speeds.size();
-  const double median = n % 2 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
+  const double median = MedianSpeed(result["runs"]);
   EXPECT_DOUBLE_EQ(result["median_million_iterations_per_second"].get<double>(), median);
+  ExpectPerCycle(result["iterations_per_cycle_per_processor"], median, result["logical_processors"], result["machine"]);
+  const json& machine = result["machine"];
+  EXPECT_EQ(machine["processors_allowed"], AffinityCount());
+  EXPECT_EQ(machine["instruction_set"], kernel == "avx512" ? "AVX-512" : kernel == "avx2" ? "AVX2"
+                                        : kernel == "six-lane"                          ? "SSE2"
+                                                                                        : "x87");
+  if (!oneCoreToo) {
+    EXPECT_TRUE(result["one_core"].is_null());
+    EXPECT_TRUE(result["all_core_over_one_core"].is_null());
+    return;
+  }
+  const json& one = result["one_core"];
+  ASSERT_TRUE(one.is_object()) << one;
+  EXPECT_EQ(one["threads"], 1);
+  EXPECT_EQ(one["threads_started"], 1);
+  ASSERT_EQ(one["runs"].size(), static_cast<size_t>(runs));
+  for (const json& run : one["runs"]) {
+    EXPECT_EQ(run["iterations"], static_cast<uint64_t>(passes) * (kernel == "six-lane" ? SixLanePassTotal
+                                                                                       : ProductPassTotal));
+    EXPECT_EQ(run["valid"], true);
+  }
+  const double oneMedian = MedianSpeed(one["runs"]);
+  EXPECT_DOUBLE_EQ(one["median_million_iterations_per_second"].get<double>(), oneMedian);
+  ExpectPerCycle(one["iterations_per_cycle_per_processor"], oneMedian, 1, machine);
+  EXPECT_NEAR(result["all_core_over_one_core"].get<double>(), median / oneMedian, 1e-12 * median / oneMedian);
 }
 
 struct ValidCase {
@@ -280,14 +333,16 @@ TEST_P(OrvmarkValid, EveryRunValidWithTheExactCount) {
   const ValidCase& c = GetParam();
   if (c.kernel == "avx2" && !HasFlag("avx2")) GTEST_SKIP() << "this processor has no AVX2";
   if (c.kernel == "avx512" && !HasFlag("avx512f")) GTEST_SKIP() << "this processor has no AVX-512";
+  // The counts are the point here, not the warm-up (its own test has it),
+  // which would double the work of a one-pass case.
   std::string arguments = "--kernel " + c.kernel + " --passes " + std::to_string(c.passes) + " --runs " +
-                          std::to_string(c.runs) + " --json result.json";
+                          std::to_string(c.runs) + " --warmup 0 --json result.json";
   if (c.threads > 0) arguments += " --threads " + std::to_string(c.threads);
   const OrvmarkRun run = Run(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
   const int threads = c.threads > 0 ? c.threads : AffinityCount();
-  ExpectResultJson(ReadJson("result.json"), c.kernel, threads, c.passes, c.runs, c.iterations, true);
+  ExpectResultJson(ReadJson("result.json"), c.kernel, threads, c.passes, c.runs, c.iterations, true, c.threads == 0);
   EXPECT_EQ(FilesMade().size(), 1u) << "only result.json";
 }
 
@@ -315,21 +370,32 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const char* const patterns[] = {
       "orvmark [0-9]+\\.[0-9]+",
       "Processor: +\\S.*",
+      "Machine: +\\S.*",
+      "System: +Linux.*; orvmark [0-9.]+ built by (gcc|clang|unknown) \\S+",
+      "Clock: +([0-9]{1,3}(,[0-9]{3})* MHz measured|not measured); \\S.*",
       "Logical processors: +[1-9][0-9]* used of [1-9][0-9]* available.*",
-      "Threads: +[1-9][0-9]*, one per processor in turn",
+      "Threads: +[1-9][0-9]*, one per processor in turn; then 1 alone, the one-core runs",
       "Kernel: +(avx512 \\(AVX-512\\)|avx2 \\(AVX2\\)|six-lane \\(SSE2\\)|pair \\(x87\\))",
-      "Workload: +1 pass of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations",
+      "Workload: +1 pass of scenes 7\\.\\.0 a run, (998,924,025|998,923,940) iterations, after 1 untimed pass",
       "-+",
       "Run +Time \\[s\\] +Speed \\[M iter/s\\] +Counts",
       "-+",
       "run 1 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
       "run 2 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
       "run 3 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "one-core 1 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "one-core 2 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
+      "one-core 3 +[0-9]+\\.[0-9]{6} +[0-9]+\\.[0-9]{3} +valid",
       "-+",
       "median +[0-9]+\\.[0-9]{3}",
       "min +[0-9]+\\.[0-9]{3}",
       "max +[0-9]+\\.[0-9]{3}",
       "spread: [0-9]+\\.[0-9]{2} % \\(\\(max - min\\) / median\\), coefficient of variation [0-9]+\\.[0-9]{2} %",
+      "one core: median [0-9]+\\.[0-9]{3}, min [0-9]+\\.[0-9]{3}, max [0-9]+\\.[0-9]{3}, spread [0-9]+\\.[0-9]{2} %, "
+      "coefficient of variation [0-9]+\\.[0-9]{2} %",
+      "all cores over one core: [0-9]+\\.[0-9]{2}",
+      "iterations per cycle per processor: [0-9]+\\.[0-9]{3} on all, [0-9]+\\.[0-9]{3} on one",
+      "clock measured: [0-9]{1,3}(,[0-9]{3})* MHz before the runs, [0-9]{1,3}(,[0-9]{3})* MHz after",
       "Result: valid \\(every scene's sum of counts as it must be, (998,924,025|998,923,940) iterations a run\\)",
   };
   ASSERT_EQ(lines.size(), std::size(patterns)) << report.out;
@@ -337,13 +403,23 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  against " << patterns[i];
   }
 
+  // One figure with --threads: no one-core runs, one line of iterations per cycle.
+  const OrvmarkRun one = Run("--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0");
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nThreads: +1, one per processor in turn\n"))) << one.out;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\niterations per cycle per processor: "
+                                                    "[0-9]+\\.[0-9]{3}\nclock measured: .*\nResult: valid")))
+      << one.out;
+  EXPECT_EQ(one.out.find("one-core"), std::string::npos) << one.out;
+  EXPECT_EQ(one.out.find("one core"), std::string::npos) << one.out;
+
   const OrvmarkRun scripted = Run("--passes 1 --runs 1 --json -");
   EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
   const json result = json::parse(scripted.out);  // nothing but the JSON
   const std::string kernel = result["kernel"];
   EXPECT_TRUE(IsAutoPick(kernel)) << kernel;
   ExpectResultJson(result, kernel, AffinityCount(), 1, 1,
-                   kernel == "six-lane" ? SixLanePassTotal : ProductPassTotal, true);
+                   kernel == "six-lane" ? SixLanePassTotal : ProductPassTotal, true, true);
   EXPECT_NE(scripted.err.find("Result: valid"), std::string::npos) << "the report goes to standard error";
   EXPECT_TRUE(FilesMade().empty());
 }
@@ -586,6 +662,67 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
       std::to_string(sceneFive) + ", \"got\": " + std::to_string(got) + "}]");
   EXPECT_EQ(result["runs"][1]["mismatches"], expectedMismatches);
   EXPECT_EQ(result["runs"][0]["mismatches"], json::array());
+}
+
+// The one-core runs are checked as every run is: a wrong count in one (the
+// planted fault's run numbers go on from every processor's runs to them)
+// makes the result invalid and is told as the one-core run's.
+TEST_F(Orvmark, WrongCountInAOneCoreRunMakesTheResultInvalid) {
+  const uint32_t count =
+      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
+  const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];
+  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const OrvmarkRun run = Run("--kernel six-lane --runs 1 --passes 1 --warmup 0 --json result.json",
+                             ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 1 5 300 7'");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "orvmark: one-core run 1 is invalid: pass 1, scene 5: expected 47,006,478, got " +
+                         std::string(got == sceneFive + 1 ? "47,006,479" : "47,006,477") + "\n");
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nrun 1 .* valid\none-core 1 .* INVALID\n"))) << run.out;
+  const json result = ReadJson("result.json");
+  EXPECT_EQ(result["valid"], false);
+  EXPECT_EQ(result["runs"][0]["valid"], true);
+  EXPECT_EQ(result["iterations"], SixLanePassTotal) << "every processor's runs counted right";
+  EXPECT_EQ(result["one_core"]["valid"], false);
+  EXPECT_EQ(result["one_core"]["runs"][0]["iterations"], SixLanePassTotal - sceneFive + got);
+}
+
+// --warmup P renders P untimed passes before the first timed run of each
+// figure (and, in scaling, before each thread count): the processor time
+// grows by them, the timed runs count as before.
+TEST_F(Orvmark, WarmupPassesRunBeforeTheTimedRunsAndAreNotCounted) {
+  const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --json - --warmup ";
+  const OrvmarkRun none = Run(run + "0");
+  const OrvmarkRun two = Run(run + "2");
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  ASSERT_EQ(two.exitCode, 0) << two.err;
+  const json withNone = json::parse(none.out);
+  const json withTwo = json::parse(two.out);
+  EXPECT_EQ(withNone["warmup_passes"], 0);
+  EXPECT_EQ(withTwo["warmup_passes"], 2);
+  EXPECT_EQ(withTwo["iterations"], SixLanePassTotal);
+  EXPECT_EQ(withTwo["runs"][0]["iterations"], SixLanePassTotal);
+  EXPECT_NE(two.err.find(" iterations, after 2 untimed passes\n"), std::string::npos) << two.err;
+  EXPECT_NE(none.err.find(" iterations\n-"), std::string::npos) << none.err;
+  // One pass against three: about three times the processor time.
+  EXPECT_GT(two.processorSeconds, 2 * none.processorSeconds)
+      << none.processorSeconds << " s without, " << two.processorSeconds << " s with";
+
+  // Scaling on one processor (one thread count) the same way.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  const std::string oneProcessor = "taskset -c " + std::to_string(first) + " " + ORVMARK;
+  const std::string scaling = "scaling --kernel six-lane --passes 1 --json - --warmup ";
+  const OrvmarkRun scalingNone = Run(scaling + "0", oneProcessor);
+  const OrvmarkRun scalingTwo = Run(scaling + "2", oneProcessor);
+  ASSERT_EQ(scalingNone.exitCode, 0) << scalingNone.err;
+  ASSERT_EQ(scalingTwo.exitCode, 0) << scalingTwo.err;
+  EXPECT_EQ(json::parse(scalingTwo.out)["warmup_passes"], 2);
+  EXPECT_EQ(json::parse(scalingTwo.out)["rows"][0]["pass_speeds"].size(), 1u) << "the warm-up is in no figure";
+  EXPECT_GT(scalingTwo.processorSeconds, 2 * scalingNone.processorSeconds)
+      << scalingNone.processorSeconds << " s without, " << scalingTwo.processorSeconds << " s with";
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// The machine a result was measured on, read once before the first timed
+// run: the processor, its topology, caches and clocks, the memory, the
+// system, orvmark's own build and the clock measured before and after the
+// runs. Whatever the system does not tell is absent (null in the JSON),
+// never a guess. Every field, its JSON key and meaning: docs/result-format.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orv::cli {
+
+// orvmark's own build.
+struct BuildFacts {
+  std::string version;          // of orvmark
+  std::string compiler;         // "gcc", "clang" or "unknown"
+  std::string compilerVersion;  // "12.2.0"
+};
+
+struct MachineFacts {
+  std::string brand;                   // the processor's brand string
+  std::optional<std::string> vendor;   // "AuthenticAMD", "GenuineIntel"
+  std::optional<int> family;           // with the extended family added, as the maker counts it
+  std::optional<int> model;            // with the extended model
+  std::optional<int> stepping;
+  std::optional<std::string> microcode;  // the revision, as the system gives it ("0x1000065")
+  std::optional<int> processorsOnline;
+  int processorsAllowed = 0;           // in this process's affinity mask
+  std::optional<bool> smt;             // simultaneous multithreading active
+  std::optional<int> cores;            // physical cores of the online processors
+  std::optional<int> sockets;
+  std::optional<int> numaNodes;
+  // One cache of each level, as the processor measured sees it.
+  std::optional<int64_t> l1dBytes;
+  std::optional<int64_t> l2Bytes;
+  std::optional<int64_t> l3Bytes;
+  // Of the processor measured, from the frequency driver.
+  std::optional<double> baseMhz;
+  std::optional<double> maxMhz;
+  std::optional<std::string> governor;
+  std::optional<bool> boost;
+  std::optional<int64_t> memoryBytes;
+  std::optional<int> cpuQuotaProcessors;  // the control group's quota in whole processors, rounded up
+  std::optional<std::string> osRelease;   // the kernel release
+  std::optional<bool> virtualMachine;     // the processor says it runs under a hypervisor
+  // The processor's clock by a dependent-add chain, before the first timed
+  // run and after the last (MeasureClockMhz).
+  std::optional<double> measuredMhzBefore;
+  std::optional<double> measuredMhzAfter;
+  BuildFacts build;
+  std::string instructionSet;  // of the kernel that ran: "AVX-512", "AVX2", "SSE2", "x87"
+
+  // The mean of the clocks measured before and after, or the one measured.
+  std::optional<double> MeasuredMhz() const;
+};
+
+// The compiler that built this program and its version.
+BuildFacts BuildOfThisProgram(const std::string& version);
+
+// Everything but the measured clocks and the instruction set: the processor's
+// own identity, the system's files, the affinity mask's size and the quota.
+// `processor` is the one whose caches and clocks are read (-1: the first
+// online).
+MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int> cpuQuotaProcessors,
+                         const std::string& version);
+
+}  // namespace orv::cli

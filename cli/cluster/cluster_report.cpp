@@ -23,8 +23,8 @@ ClusterRunRecord ClusterRunOf(const std::vector<RankRunFigures>& ranks) {
   return run;
 }
 
-nlohmann::ordered_json RankJson(int rank, const NodeFacts& node, const BenchmarkResult& result) {
-  nlohmann::ordered_json document{{"rank", rank}, {"machine", NodeJson(node)}};
+nlohmann::ordered_json RankJson(int rank, const std::string& host, const BenchmarkResult& result) {
+  nlohmann::ordered_json document{{"rank", rank}, {"host", host}};
   const nlohmann::ordered_json own = ResultJson(result);
   for (auto it = own.begin(); it != own.end(); ++it) document[it.key()] = *it;
   return document;
@@ -39,7 +39,7 @@ std::vector<nlohmann::ordered_json> ParsedDocuments(const std::vector<std::strin
 RankRow RankRowOf(const nlohmann::ordered_json& document) {
   RankRow row;
   row.rank = document.at("rank").get<int>();
-  row.node = NodeFromJson(document.at("machine"));
+  row.node = NodeOfDocument(document);
   row.kernel = document.at("kernel").get<std::string>();
   row.threads = document.at("threads").get<int>();
   row.valid = document.at("valid").get<bool>();

@@ -4,8 +4,9 @@
 // (docs/result-format.md, "orvmark-mpi").
 //
 // Each rank sends rank 0 its own result as orvmark writes it (RunJson,
-// StressJson) with its rank and its "machine" object added; the table is read
-// from those documents, so a rank tells rank 0 nothing the JSON does not hold.
+// StressJson, its "machine" object among its keys) with its rank and host
+// added; the table is read from those documents, so a rank tells rank 0
+// nothing the JSON does not hold.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,8 @@ struct ClusterRunRecord {
 ClusterRunRecord ClusterRunOf(const std::vector<RankRunFigures>& ranks);
 
 // A rank's own document: its result (RunJson or StressJson of orvmark) with
-// "rank" and "machine" added in front.
-nlohmann::ordered_json RankJson(int rank, const NodeFacts& node, const BenchmarkResult& result);
+// "rank" and "host" added in front.
+nlohmann::ordered_json RankJson(int rank, const std::string& host, const BenchmarkResult& result);
 
 // The ranks' documents as rank 0 gathered them, in rank order.
 std::vector<nlohmann::ordered_json> ParsedDocuments(const std::vector<std::string>& texts);

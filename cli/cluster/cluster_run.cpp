@@ -37,8 +37,10 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
   if (AgreeOnInput(world, refusal) != ExitValid) return ExitRefused;
   result.context.command = "run";
   result.context.version = version;
-  const NodeFacts node = ThisNode(world.host);
-  result.context.processor = node.processor;
+  // This rank's machine, as orvmark reads its own, before the first run.
+  result.context.machine =
+      MachineBeforeRuns(processors, result.context.quotaProcessors, result.context.kernel, version);
+  result.context.processor = result.context.machine.brand;
 
   const bool lead = world.rank == 0;
   const bool jsonOnStdout = options.json && *options.json == "-";
@@ -86,10 +88,13 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
     }
   }
 
+  MeasureClockAfterRuns(result.context.machine, processors);
+
   // Whether every count on every rank was right, known to all; rank 0 reads
   // every rank's own result.
   const bool valid = AllTrue(result.Valid(), "the check of every rank's counts");
-  const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, node, result).dump(), "the ranks' results");
+  const std::vector<std::string> texts =
+      GatherTexts(RankJson(world.rank, world.host, result).dump(), "the ranks' results");
   int exitCode = valid ? ExitValid : ExitInvalid;
   if (lead) {
     const std::vector<nlohmann::ordered_json> documents = ParsedDocuments(texts);
@@ -116,7 +121,7 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
         const Mismatch m{(*shown).at("pass").get<int>(),
                          (*shown).at("scene").is_null() ? Mismatch::AllScenes : (*shown).at("scene").get<int>(),
                          (*shown).at("expected").get<uint32_t>(), (*shown).at("got").get<uint32_t>()};
-        const NodeFacts facts = NodeFromJson(d.at("machine"));
+        const NodeFacts facts = NodeOfDocument(d);
         report << "wrong count on rank " << d.at("rank").get<int>() << " on " << facts.host << " (" << facts.processor
                << "): " << Describe(m) << '\n';
         break;

@@ -34,7 +34,9 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
     refusal = e.what();
   }
   if (AgreeOnInput(world, refusal) != ExitValid) return ExitRefused;
-  const NodeFacts node = ThisNode(world.host);
+  // This rank's machine, as orvmark reads its own, before the first pass.
+  MachineFacts machine = MachineBeforeRuns(plan.processors, quotaProcessors, plan.kernel, version);
+  const NodeFacts node = NodeOf(world.host, machine);
   const bool lead = world.rank == 0;
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
@@ -78,18 +80,18 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   CatchStopSignals();
   MeetAll("the start of the stress test");
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
+  // Ended by a signal, the summary comes at once: no clock after it.
+  if (StopSignal() == 0) MeasureClockAfterRuns(machine, plan.processors);
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
-  MachineFacts machine;
-  machine.brand = node.processor;
   SettleStressContext(result, plan, version, machine);
 
   // How it ended on every rank, known to all; rank 0 reads every rank's own
   // summary, and every wrong scene not yet arrived.
   const int stopSignal = LargestOfAll(result.stopSignal, "the end of the stress test");
   const bool valid = AllTrue(result.Valid(), "the check of every rank's counts");
-  const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, node, result).dump(), "the ranks' summaries");
+  const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, world.host, result).dump(), "the ranks' summaries");
   int exitCode = stopSignal ? ExitCodeForSignal(stopSignal) : valid ? ExitValid : ExitInvalid;
   if (lead) {
     const std::vector<nlohmann::ordered_json> documents = ParsedDocuments(texts);

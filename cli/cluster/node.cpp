@@ -1,38 +1,32 @@
 #include "cli/cluster/node.h"
 
-#include <sys/utsname.h>
-
-#include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
+#include "cli/host/measured_clock.h"
 
 namespace orv::cli {
+namespace {
 
-NodeFacts ThisNode(const std::string& host) {
-  NodeFacts node;
-  node.host = host;
-  node.processor = ProcessorBrand();
-  utsname names{};
-  if (uname(&names) == 0) {
-    node.system = std::string(names.sysname) + " " + names.release + " " + names.machine;
-  }
-  node.logicalProcessors = static_cast<int>(AffinityProcessors().size());
-  return node;
+int ClockProcessor(const std::vector<int>& processors) { return processors.empty() ? -1 : processors.front(); }
+
+}  // namespace
+
+MachineFacts MachineBeforeRuns(const std::vector<int>& processors, std::optional<int> quotaProcessors,
+                               KernelId kernel, const std::string& version) {
+  const int clockProcessor = ClockProcessor(processors);
+  MachineFacts machine =
+      ReadMachine(clockProcessor, static_cast<int>(processors.size()), quotaProcessors, version);
+  machine.instructionSet = FactsOf(kernel).unit;
+  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
+  return machine;
 }
 
-nlohmann::ordered_json NodeJson(const NodeFacts& node) {
-  return {{"host", node.host},
-          {"processor", node.processor},
-          {"system", node.system},
-          {"logical_processors", node.logicalProcessors}};
+void MeasureClockAfterRuns(MachineFacts& machine, const std::vector<int>& processors) {
+  machine.measuredMhzAfter = MeasureClockMhz(ClockProcessor(processors));
 }
 
-NodeFacts NodeFromJson(const nlohmann::ordered_json& machine) {
-  NodeFacts node;
-  node.host = machine.value("host", "");
-  node.processor = machine.value("processor", "");
-  node.system = machine.value("system", "");
-  node.logicalProcessors = machine.value("logical_processors", 0);
-  return node;
+NodeFacts NodeOf(const std::string& host, const MachineFacts& machine) { return {host, machine.brand}; }
+
+NodeFacts NodeOfDocument(const nlohmann::ordered_json& document) {
+  return {document.value("host", ""), document.at("machine").value("brand", "")};
 }
 
 }  // namespace orv::cli

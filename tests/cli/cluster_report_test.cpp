@@ -69,27 +69,27 @@ TEST(ClusterRanks, SortSlowestFirstEachOverTheSlowest) {
 
 TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
   const auto run = nlohmann::ordered_json::parse(R"({
-    "rank": 2, "machine": {"host": "n2", "processor": "CPU B", "system": "Linux 6.1 x86_64", "logical_processors": 8},
-    "program": "orvmark", "command": "run", "kernel": "avx2", "threads": 4, "valid": false,
+    "rank": 2, "host": "n2", "program": "orvmark", "processor": "CPU B", "command": "run", "kernel": "avx2",
+    "machine": {"brand": "CPU B", "processors_allowed": 8}, "threads": 4, "valid": false,
     "median_million_iterations_per_second": 1234.5})");
   const RankRow r = RankRowOf(run);
   EXPECT_EQ(r.rank, 2);
   EXPECT_EQ(r.node.host, "n2");
   EXPECT_EQ(r.node.processor, "CPU B");
-  EXPECT_EQ(r.node.system, "Linux 6.1 x86_64");
-  EXPECT_EQ(r.node.logicalProcessors, 8);
   EXPECT_EQ(r.kernel, "avx2");
   EXPECT_EQ(r.threads, 4);
   EXPECT_FALSE(r.valid);
   EXPECT_DOUBLE_EQ(r.speed, 1234.5);
 
   const auto stress = nlohmann::ordered_json::parse(R"({
-    "rank": 1, "machine": {"host": "n1", "processor": "CPU A", "system": "", "logical_processors": 2},
-    "program": "orvmark", "command": "stress", "kernel": "pair", "threads": 2, "valid": true,
+    "rank": 1, "host": "n1", "program": "orvmark", "processor": "CPU A", "command": "stress", "kernel": "pair",
+    "machine": {"brand": "CPU A", "processors_allowed": 2}, "threads": 2, "valid": true,
     "passes": 7, "errors": 0,
     "million_iterations_per_second": {"min": 90.0, "median": 95.5, "max": 99.0}})");
   const RankRow s = RankRowOf(stress);
   EXPECT_EQ(s.rank, 1);
+  EXPECT_EQ(s.node.host, "n1");
+  EXPECT_EQ(s.node.processor, "CPU A");
   EXPECT_EQ(s.passes, 7);
   EXPECT_EQ(s.errors, 0);
   EXPECT_DOUBLE_EQ(s.speed, 95.5);
@@ -97,6 +97,38 @@ TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
   auto none = stress;
   none["million_iterations_per_second"] = nullptr;
   EXPECT_DOUBLE_EQ(RankRowOf(none).speed, 0.0);
+}
+
+// A rank's document is its own result as orvmark writes it, its machine
+// among its keys, with its rank and host in front; its row reads them back.
+TEST(ClusterRanks, RankDocumentKeepsTheMachineOfItsResultBesideRankAndHost) {
+  BenchmarkResult result;
+  result.context.command = "run";
+  result.context.processor = "CPU B";
+  result.context.threads = 2;
+  result.context.machine.brand = "CPU B";
+  result.context.machine.processorsAllowed = 6;
+  result.context.machine.measuredMhzBefore = 3000.0;
+  RunRecord run;
+  run.threads = 2;
+  run.nanoseconds = 500000000;
+  run.iterations = 1000000000;
+  run.speed = 2000.0;
+  result.runs.push_back(run);
+
+  const nlohmann::ordered_json document = RankJson(2, "n2", result);
+  std::vector<std::string> keys;
+  for (auto it = document.begin(); it != document.end() && keys.size() < 3; ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"rank", "host", "program"}));
+  EXPECT_EQ(document["machine"]["brand"], "CPU B");
+  EXPECT_EQ(document["machine"]["processors_allowed"], 6);
+  EXPECT_EQ(document["machine"]["measured_mhz_before"], 3000.0);
+
+  const RankRow row = RankRowOf(nlohmann::ordered_json::parse(document.dump()));
+  EXPECT_EQ(row.rank, 2);
+  EXPECT_EQ(row.node.host, "n2");
+  EXPECT_EQ(row.node.processor, "CPU B");
+  EXPECT_DOUBLE_EQ(row.speed, 2000.0);
 }
 
 // The fields of a table's line, split where two blanks or more stand.
@@ -152,7 +184,7 @@ TEST(ClusterRanks, TablesHaveAHeadAndALinePerRankInTheirOrder) {
 }
 
 TEST(ClusterWrongScene, TravelsAsJsonAndIsToldWithRankHostAndProcessor) {
-  const NodeFacts node{"n17", "AMD EPYC 9654 96-Core Processor", "Linux 6.1.0 x86_64", 192};
+  const NodeFacts node{"n17", "AMD EPYC 9654 96-Core Processor"};
   SceneMismatch m{3, 4, 471153019, 471153020, {{17, 5, 300000, 300001}}};
   // Through the text a rank sends, as rank 0 reads it back.
   const auto sent = nlohmann::ordered_json::parse(WrongSceneJson(2, node, m).dump());

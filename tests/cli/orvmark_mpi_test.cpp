@@ -5,6 +5,7 @@
 // that lags past the time-out or is killed, and SIGINT given to mpirun.
 // Every start has a time limit of its own and fails on it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,6 +45,15 @@ std::string HostName() {
   gethostname(host, sizeof host);
   host[sizeof host - 1] = '\0';
   return host;
+}
+
+// The processors of this test's affinity mask: every rank's, as mpirun
+// binds none of them.
+int AllowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
 }
 
 // One app context of an MPMD command line: its rank count, an environment
@@ -170,7 +180,12 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
     EXPECT_EQ(rank["threads"], 2);
     EXPECT_EQ(rank["valid"], true);
     EXPECT_EQ(rank["iterations"].get<uint64_t>(), PassTotal(kernel));
-    EXPECT_EQ(rank["machine"]["host"], HostName());
+    EXPECT_EQ(rank["host"], HostName());
+    // Its machine as orvmark tells its own: the brand, its processors, the clock of the first.
+    EXPECT_EQ(rank["machine"]["brand"], rank["processor"]);
+    EXPECT_EQ(rank["machine"]["processors_allowed"], AllowedProcessors());
+    EXPECT_GT(rank["machine"]["measured_mhz_before"].get<double>(), 0);
+    EXPECT_GT(rank["machine"]["measured_mhz_after"].get<double>(), 0);
   }
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 
@@ -207,7 +222,7 @@ TEST_F(ClusterRuns, WrongCountOnRankTwoIsNamedByItsHostAndProcessorAndEveryRankE
   std::string processor;
   for (const json& rank : j["ranks_slowest_first"]) {
     EXPECT_EQ(rank["valid"], rank["rank"] != 2) << rank["rank"];
-    if (rank["rank"] == 2) processor = rank["machine"]["processor"];
+    if (rank["rank"] == 2) processor = rank["machine"]["brand"];
   }
   std::smatch line;
   ASSERT_TRUE(std::regex_search(r.out, line, std::regex("wrong count on rank 2 on " + HostName() +

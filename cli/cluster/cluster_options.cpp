@@ -41,6 +41,9 @@ ClusterCommandLine ParseClusterCommandLine(int argc, const char* const* argv, co
   runCommand->add_option("--passes", run.passes, "passes of the eight scenes a run")
       ->transform(WholeNumberIn(1, MaxPasses))
       ->capture_default_str();
+  runCommand->add_option("--warmup", run.warmup, "untimed passes on every rank before the first timed run (0: none)")
+      ->transform(WholeNumberIn(0, MaxPasses))
+      ->capture_default_str();
 
   StressOptions& stress = parsed.stress;
   CLI::App* stressCommand =

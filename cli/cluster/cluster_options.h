@@ -1,6 +1,7 @@
 // The command line of orvmark-mpi, the same on every rank:
 //
-//   orvmark-mpi run [--kernel NAME] [--threads N] [--runs R] [--passes P] [--json FILE] [--timeout D]
+//   orvmark-mpi run [--kernel NAME] [--threads N] [--runs R] [--passes P] [--warmup P] [--json FILE]
+//                   [--timeout D]
 //   orvmark-mpi stress [--duration D] [--kernel NAME] [--threads N] [--json FILE] [--timeout D]
 //   orvmark-mpi --help | --version
 #pragma once

@@ -16,6 +16,7 @@
 #include "cli/host/output_file.h"
 #include "cli/report/console_report.h"
 #include "cli/report/statistics.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 
@@ -48,8 +49,11 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
   if (lead) {
     report << "orvmark-mpi " << version << ": " << world.size << " rank" << (world.size == 1 ? "" : "s") << ", "
            << options.runs << " run" << (options.runs == 1 ? "" : "s") << " of " << options.passes << " pass"
-           << (options.passes == 1 ? "" : "es") << " of the eight scenes on every rank\n"
-           << std::flush;
+           << (options.passes == 1 ? "" : "es") << " of the eight scenes on every rank";
+    if (options.warmup > 0) {
+      report << ", after " << Counted(static_cast<uint64_t>(options.warmup), "untimed pass", "untimed passes");
+    }
+    report << '\n' << std::flush;
   }
   const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
 
@@ -66,6 +70,8 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
     ResultContext& context = result.context;
     context.threadsStarted = run == 1 ? engine.Threads() : std::min(context.threadsStarted, engine.Threads());
     if (run == 1) context.usedProcessors = engine.DistinctProcessors();
+    // The warm-up on each rank by itself, before the ranks first meet to start.
+    if (run == 1) WarmUp(engine, options.warmup);
     // Every rank starts together; its time runs from there to its last scene.
     const std::string start = "the start of run " + std::to_string(run);
     MeetAll(start.c_str());

@@ -179,6 +179,8 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
     EXPECT_NEAR(rank["of_slowest"].get<double>(), speed / slowest, 1e-9);
     EXPECT_EQ(rank["threads"], 2);
     EXPECT_EQ(rank["valid"], true);
+    // The warm-up pass of the default ran, and is in no count.
+    EXPECT_EQ(rank["warmup_passes"], 1);
     EXPECT_EQ(rank["iterations"].get<uint64_t>(), PassTotal(kernel));
     EXPECT_EQ(rank["host"], HostName());
     // Its machine as orvmark tells its own: the brand, its processors, the clock of the first.
@@ -190,6 +192,9 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 
   // The report: the runs, the median, and the table in the JSON's order.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^orvmark-mpi \d+\.\d+: 3 ranks, 2 runs of 1 pass of the )"
+                                                  R"(eight scenes on every rank, after 1 untimed pass\n)")))
+      << r.out;
   const std::string number = R"(\d+\.\d)";
   EXPECT_TRUE(std::regex_search(r.out, std::regex("run 1: " + number + " M iterations/s for the cluster \\(" +
                                                   R"((2,996,772,075|2,996,771,820))" + " iterations in ")))
@@ -213,7 +218,8 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
 const char* const FaultOnRankTwo = "ORVMARK_PLANTED_FAULT=1 1 3 100 5";
 
 TEST_F(ClusterRuns, WrongCountOnRankTwoIsNamedByItsHostAndProcessorAndEveryRankEndsWithOne) {
-  const std::vector<std::string> run = {"run", "--threads", "2", "--runs", "1", "--passes", "1", "--json", "c.json"};
+  const std::vector<std::string> run = {"run",      "--threads", "2",      "--runs", "1", "--passes",
+                                       "1",        "--warmup",  "0",      "--json", "c.json"};
   const Ended r = Run({{2, "", run}, {1, FaultOnRankTwo, run}}, ORVMARK_MPI_WITH_FAULT);
   ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
   const json j = json::parse(ReadFile(Work("c.json")));
@@ -356,7 +362,8 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
   // Every rank meets the others twice before the run (the check of the
   // command line, its start): well within the time-out even on two loaded
   // processors.
-  const std::vector<std::string> quick = {"run", "--threads", "1", "--runs", "1", "--passes", "1", "--timeout", "4s"};
+  const std::vector<std::string> quick = {"run",      "--threads", "1",  "--runs",   "1", "--passes",
+                                         "1",        "--timeout", "4s", "--warmup", "0"};
   std::vector<std::string> slow = quick;
   slow[6] = "200";
   // coreutils' timeout starts its rank as its child and kills it after a second.

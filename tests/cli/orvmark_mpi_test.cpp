@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/cli/program_harness.h"
+#include "tests/cli/result_format_check.h"
 #include "tests/scene_sums.h"
 #include "tests/text_files.h"
 
@@ -119,6 +120,15 @@ class ClusterRuns : public testing::Test {
   program_harness::TestDirectory directory_{"orvmark-mpi-test-"};
   std::filesystem::path dir_ = directory_.Root();
 };
+
+// The check of orvmark-mpi's results against docs/result-format.md: each
+// rank's own result stands whole in the cluster's, as orvmark writes it.
+result_format::FormatCheck ClusterFormatCheck() {
+  result_format::FormatCheck check(result_format::ReadTables(ReadFile(RESULT_FORMAT)));
+  check.ResultInside("orvmark-mpi run.ranks_slowest_first[]", "run");
+  check.ResultInside("orvmark-mpi stress.ranks[]", "stress");
+  return check;
+}
 
 // The lines of standard error that are not empty.
 std::vector<std::string> ErrorLines(const Ended& r) {
@@ -239,6 +249,28 @@ TEST_F(ClusterRuns, WrongCountOnRankTwoIsNamedByItsHostAndProcessorAndEveryRankE
   EXPECT_EQ(r.out.find("wrong count on rank 0"), std::string::npos);
   EXPECT_EQ(r.out.find("wrong count on rank 1"), std::string::npos);
   EXPECT_NE(r.out.find("Result:   WRONG COUNTS\n"), std::string::npos) << r.out;
+
+  // The result as documented, the ranks' wrong sums included; and the check
+  // looks into every rank's own result.
+  result_format::FormatCheck check = ClusterFormatCheck();
+  EXPECT_EQ(result_format::Joined(check.ProblemsOf(j, "orvmark-mpi run")), "");
+  EXPECT_EQ(result_format::Joined(check.Unreached("orvmark-mpi run")), "");
+  struct Case {
+    const char* what;
+    void (*change)(json&);
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a rank without its host", [](json& d) { d["ranks_slowest_first"][1].erase("host"); },
+       "orvmark-mpi run.ranks_slowest_first[] > run.host is documented but not written"},
+      {"a key too many in a rank's machine", [](json& d) { d["ranks_slowest_first"][2]["machine"]["frequency"] = 1; },
+       "orvmark-mpi run.ranks_slowest_first[] > run.machine.frequency is not documented"},
+  };
+  for (const Case& c : cases) {
+    json changed = j;
+    c.change(changed);
+    EXPECT_EQ(check.ProblemsOf(changed, "orvmark-mpi run"), std::vector<std::string>{c.problem}) << c.what;
+  }
 }
 
 TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEveryNode) {
@@ -291,6 +323,11 @@ TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEvery
   EXPECT_EQ(j["passes"], passes);
   EXPECT_NE(r.out.find("Errors:     1 wrong scene on 1 rank\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Result:     WRONG COUNTS\n"), std::string::npos) << r.out;
+
+  // The result as documented, the wrong scene's rows included.
+  result_format::FormatCheck check = ClusterFormatCheck();
+  EXPECT_EQ(result_format::Joined(check.ProblemsOf(j, "orvmark-mpi stress")), "");
+  EXPECT_EQ(result_format::Joined(check.Unreached("orvmark-mpi stress")), "");
 }
 
 // Help and the version come once, from rank 0, and every rank ends with 0.

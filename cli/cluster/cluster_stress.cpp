@@ -91,7 +91,8 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   // summary, and every wrong scene not yet arrived.
   const int stopSignal = LargestOfAll(result.stopSignal, "the end of the stress test");
   const bool valid = AllTrue(result.Valid(), "the check of every rank's counts");
-  const std::vector<std::string> texts = GatherTexts(RankJson(world.rank, world.host, result).dump(), "the ranks' summaries");
+  const std::vector<std::string> texts =
+      GatherTexts(RankJson(world.rank, world.host, result).dump(), "the ranks' summaries");
   int exitCode = stopSignal ? ExitCodeForSignal(stopSignal) : valid ? ExitValid : ExitInvalid;
   if (lead) {
     const std::vector<nlohmann::ordered_json> documents = ParsedDocuments(texts);

@@ -8,15 +8,6 @@
 namespace orv::cli {
 namespace {
 
-CLI::Validator DurationText() {
-  return CLI::Validator(
-      [](std::string& text) {
-        std::string error;
-        return ParseDuration(text, error) ? std::string() : error;
-      },
-      "DURATION");
-}
-
 CLI::Validator ChartFile() {
   return CLI::Validator(
       [](std::string& name) {
@@ -28,6 +19,15 @@ CLI::Validator ChartFile() {
 }
 
 }  // namespace
+
+CLI::Validator DurationText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        std::string error;
+        return ParseDuration(text, error) ? std::string() : error;
+      },
+      "DURATION");
+}
 
 std::string FileNameError(const std::string& name) {
   if (name.empty()) return "the file name is empty";

@@ -22,6 +22,18 @@ struct LongRunCommands {
   std::string duration = "10m";  // as typed, read once the line is parsed
 };
 
+// A whole number from low to high, in decimal digits and nothing else; a
+// transform (applied with ->transform), which hands CLI11 the number without
+// leading zeros, as CLI11 reads a leading 0 as an octal prefix.
+CLI::Validator WholeNumberIn(int low, int high);
+
+// CLI11's messages may span lines; a refusal is one: line breaks become
+// blanks, trailing blanks go.
+std::string OneLine(std::string message);
+
+// A duration as ParseDuration reads it, refused with its reason.
+CLI::Validator DurationText();
+
 // Adds both subcommands to app; their options land in parsed. Counts are
 // checked with the same whole-number check as run's.
 using WholeNumberCheck = CLI::Validator (*)(int low, int high);

@@ -8,20 +8,14 @@
 #include "cli/host/exit_codes.h"
 
 namespace orv::cli {
-namespace {
-
-// CLI11's messages may span lines; a refusal is one.
 std::string OneLine(std::string message) {
   for (char& c : message) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   while (!message.empty() && message.back() == ' ') message.pop_back();
-  return "orvmark: " + message;
+  return message;
 }
 
-// A whole number from low to high, in decimal digits and nothing else; a
-// transform (applied with ->transform), which hands CLI11 the number without
-// leading zeros, as CLI11 reads a leading 0 as an octal prefix.
 CLI::Validator WholeNumberIn(int low, int high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
   return CLI::Validator(
@@ -40,8 +34,6 @@ CLI::Validator WholeNumberIn(int low, int high) {
       },
       "INT from " + range);
 }
-
-}  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {
   ParsedCommandLine parsed;
@@ -114,7 +106,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     return parsed;
   } catch (const CLI::ParseError& e) {
     parsed.exitCode = ExitRefused;
-    parsed.error = OneLine(e.what());
+    parsed.error = "orvmark: " + OneLine(e.what());
     return parsed;
   }
   if (*infoCommand) {

@@ -5,6 +5,7 @@
 
 #include "cli/command/commands.h"
 #include "cli/engine/planted_fault.h"
+#include "cli/host/processor_budget.h"
 #include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
@@ -43,6 +44,42 @@ std::string KernelOptionHelp() {
   std::string help = "auto (the widest kernel this processor runs)";
   for (size_t i = 1; i < names.size(); ++i) help += (i + 1 == names.size() ? " or " : ", ") + names[i];
   return help;
+}
+
+std::vector<int> SettleRunContext(const RunOptions& options, ResultContext& context) {
+  context.kernel = ChooseKernel(options.kernel);
+  std::vector<int> processors = AffinityProcessors();
+  const std::optional<CpuQuota> quota = ReadCpuQuota();
+  if (quota) context.quotaProcessors = quota->Processors();
+  context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
+  context.threads = options.threads.value_or(context.availableProcessors);
+  context.passes = options.passes;
+  context.warmupPasses = options.warmup;
+  return processors;
+}
+
+StressPlan StressPlanOf(const StressOptions& options, std::optional<int>& quotaProcessors) {
+  StressPlan plan;
+  plan.kernel = ChooseKernel(options.kernel);
+  plan.processors = AffinityProcessors();
+  const std::optional<CpuQuota> quota = ReadCpuQuota();
+  quotaProcessors.reset();
+  if (quota) quotaProcessors = quota->Processors();
+  plan.threads = options.threads.value_or(DefaultThreads(static_cast<int>(plan.processors.size()), quota));
+  plan.duration = options.duration;
+  plan.fault = PlantedFaultOfOneRun();
+  return plan;
+}
+
+void SettleStressContext(BenchmarkResult& result, const StressPlan& plan, const std::string& version,
+                         const MachineFacts& machine) {
+  result.context.command = "stress";
+  result.context.version = version;
+  result.context.processor = machine.brand;
+  result.context.machine = machine;
+  result.context.kernel = plan.kernel;
+  result.context.threads = plan.threads;
+  result.context.duration = plan.duration;
 }
 
 int Refuse(const std::string& message) {

@@ -11,7 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/command/options.h"
 #include "cli/engine/kernel_table.h"
+#include "cli/engine/result.h"
+#include "cli/engine/stress_run.h"
 #include "cli/host/output_file.h"
 #include "kernels/kernel_choice.h"
 
@@ -27,6 +30,23 @@ std::vector<std::string> KernelNames();
 
 // --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane or pair".
 std::string KernelOptionHelp();
+
+// What a run's command line asks of this process, into the context: the
+// kernel, the processors it may use and its quota, the threads, the passes
+// and the warm-up.
+// Returns the processors of the affinity mask; throws std::runtime_error
+// with the reason of a refusal.
+std::vector<int> SettleRunContext(const RunOptions& options, ResultContext& context);
+
+// The stress test a command line asks for on this process, with the
+// planted fault of a test build, and the control group's quota in whole
+// processors (none without one); throws std::runtime_error with the reason
+// of a refusal.
+StressPlan StressPlanOf(const StressOptions& options, std::optional<int>& quotaProcessors);
+
+// A stress run's context once it has ended: what RunStress leaves to the caller.
+void SettleStressContext(BenchmarkResult& result, const StressPlan& plan, const std::string& version,
+                         const MachineFacts& machine);
 
 // "orvmark: MESSAGE" on standard error; returns ExitRefused.
 int Refuse(const std::string& message);

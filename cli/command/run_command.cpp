@@ -16,7 +16,6 @@
 #include "cli/host/machine.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
 #include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
 #include "cli/report/table_reports.h"
@@ -42,14 +41,7 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   std::vector<int> processors;
   std::unique_ptr<Outputs> outputs;
   try {
-    result.context.kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) result.context.quotaProcessors = quota->Processors();
-    result.context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
-    result.context.threads = options.threads.value_or(result.context.availableProcessors);
-    result.context.passes = options.passes;
-    result.context.warmupPasses = options.warmup;
+    processors = SettleRunContext(options, result.context);
     // The files must be known to be writable before the first run.
     outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
         {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});

@@ -11,7 +11,6 @@
 #include "cli/host/machine.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/duration.h"
 #include "cli/report/json_report.h"
@@ -22,19 +21,11 @@
 namespace orv::cli {
 
 int StressCommand(const StressOptions& options, const std::string& version) {
-  KernelId kernel;
-  std::vector<int> processors;
-  int threads = 0;
+  StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
-  size_t allowed = 0;
   std::optional<int> quotaProcessors;
   try {
-    kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    allowed = processors.size();
-    const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) quotaProcessors = quota->Processors();
-    threads = options.threads.value_or(DefaultThreads(static_cast<int>(processors.size()), quota));
+    plan = StressPlanOf(options, quotaProcessors);
     // The file must be known to be writable before the run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {
@@ -45,29 +36,24 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   const std::string brand = ProcessorBrand();
   // The machine, once, before the first timed pass; the clock of the first
   // processor the workers are bound to, before and after.
-  const int clockProcessor = processors.empty() ? -1 : processors.front();
-  MachineFacts machine = ReadMachine(clockProcessor, static_cast<int>(allowed), quotaProcessors, version);
-  machine.instructionSet = FactsOf(kernel).unit;
+  const int clockProcessor = plan.processors.empty() ? -1 : plan.processors.front();
+  MachineFacts machine =
+      ReadMachine(clockProcessor, static_cast<int>(plan.processors.size()), quotaProcessors, version);
+  machine.instructionSet = FactsOf(plan.kernel).unit;
   machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
   report << "orvmark " << version << " stress test\n";
   report << "Processor:  " << brand << '\n';
   report << MachineLines(machine, 12);
-  report << "Kernel:     " << KernelText(kernel) << '\n';
+  report << "Kernel:     " << KernelText(plan.kernel) << '\n';
   // Worker i runs on processors[i % size].
-  std::vector<int> used = processors;
-  if (static_cast<int>(used.size()) > threads) used.resize(static_cast<size_t>(threads));
-  report << "Threads:    " << threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
+  std::vector<int> used = plan.processors;
+  if (static_cast<int>(used.size()) > plan.threads) used.resize(static_cast<size_t>(plan.threads));
+  report << "Threads:    " << plan.threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
          << '\n';
   report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
          << std::flush;
   if (ReportLost()) return ExitReportLost;
 
-  StressPlan plan;
-  plan.kernel = kernel;
-  plan.threads = threads;
-  plan.processors = processors;
-  plan.duration = options.duration;
-  plan.fault = PlantedFaultOfOneRun();
   CatchStopSignals();
   ProgressLine progress(std::cerr, StderrIsTerminal());
   StressListener listener;
@@ -82,13 +68,7 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  result.context.command = "stress";
-  result.context.version = version;
-  result.context.processor = brand;
-  result.context.machine = machine;
-  result.context.kernel = kernel;
-  result.context.threads = threads;
-  result.context.duration = options.duration;
+  SettleStressContext(result, plan, version, machine);
   report << '\n' << StressSummaryText(result) << std::flush;
   if (ReportLost()) return ExitReportLost;
   const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());

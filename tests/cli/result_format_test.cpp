@@ -1,197 +1,32 @@
-// Every result the program writes (run, stress, scaling) and a comparison
-// of results held against docs/result-format.md: every key written is
-// documented, in the table of the object it is in, with its type; every key
-// documented for that object is written. Each table of the document names its
-// object in the head of its first column ("Key of `run.runs[]`"); "Key of
-// every result" is the context block, at the top level of every result (a
-// comparison is none, and its own table has its top level). The runs carry a
-// planted wrong count, so that the objects of wrong sums, scenes and rows are
-// written too.
+// Every result orvmark writes (run, stress, scaling), and a comparison of
+// results, held against docs/result-format.md (tests/cli/result_format_check.h
+// says how). The runs carry a planted wrong count, so that the objects of
+// wrong sums, scenes and rows are written too. orvmark-mpi's results are held
+// against it by its own test, through its launcher.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/cli/program_harness.h"
+#include "tests/cli/result_format_check.h"
 #include "tests/text_files.h"
 
 namespace orv {
 namespace {
 
 using nlohmann::json;
-using test_text::Lines;
+using result_format::FormatCheck;
+using result_format::Joined;
+using result_format::ReadTables;
+using result_format::Table;
 using test_text::ReadFile;
 
-// "*" for the context block.
+// The context block's path.
 constexpr const char* EveryResult = "*";
-
-struct Table {
-  std::vector<std::string> paths;          // the objects it is of
-  std::map<std::string, std::string> keys;  // key -> its type as written
-};
-
-// The document's tables, each with its objects' paths.
-std::vector<Table> ReadTables(const std::string& document) {
-  std::vector<Table> tables;
-  const std::regex keyRow(R"(^\| `([a-z0-9_]+)` \| ([^|]+?) \| .*\|$)");
-  const std::regex path("`([a-z0-9_.\\[\\]]+)`");
-  bool inTable = false;
-  for (const std::string& line : Lines(document)) {
-    if (line.rfind("| Key of ", 0) == 0) {
-      Table table;
-      const std::string head = line.substr(0, line.find(" | ", 2));
-      if (head == "| Key of every result") table.paths.push_back(EveryResult);
-      for (std::sregex_iterator m(head.begin(), head.end(), path), end; m != end; ++m) {
-        table.paths.push_back((*m)[1].str());
-      }
-      tables.push_back(table);
-      inTable = true;
-      continue;
-    }
-    if (!inTable) continue;
-    std::smatch row;
-    if (std::regex_match(line, row, keyRow)) {
-      tables.back().keys[row[1].str()] = row[2].str();
-    } else if (line.rfind("|---", 0) != 0) {
-      inTable = false;
-    }
-  }
-  return tables;
-}
-
-// Whether the value is of one of the types "A or B or ...".
-bool OfType(const json& value, const std::string& type) {
-  std::vector<std::string> alternatives;
-  for (size_t start = 0;;) {
-    const size_t or_ = type.find(" or ", start);
-    alternatives.push_back(type.substr(start, or_ - start));
-    if (or_ == std::string::npos) break;
-    start = or_ + 4;
-  }
-  for (const std::string& t : alternatives) {
-    if (t == "string" && value.is_string()) return true;
-    if (t == "integer" && value.is_number_integer()) return true;
-    if (t == "number" && value.is_number()) return true;
-    if (t == "boolean" && value.is_boolean()) return true;
-    if (t == "null" && value.is_null()) return true;
-    if ((t == "object" || t == "object of integers") && value.is_object()) {
-      if (t == "object") return true;
-      bool all = true;
-      for (const auto& [key, item] : value.items()) all = all && item.is_number_integer();
-      if (all) return true;
-    }
-    if ((t == "array" || t == "array of numbers" || t == "array of strings") && value.is_array()) {
-      if (t == "array") return true;
-      bool all = true;
-      for (const json& item : value) all = all && (t == "array of numbers" ? item.is_number() : item.is_string());
-      if (all) return true;
-    }
-  }
-  return false;
-}
-
-class FormatCheck {
- public:
-  explicit FormatCheck(std::vector<Table> tables) : tables_(std::move(tables)) {}
-
-  // What in the result of `command` departs from the document, one line each.
-  std::vector<std::string> Problems(const json& result, const std::string& command) {
-    problems_.clear();
-    if (!result.is_object()) return {"the result is no object"};
-    std::map<std::string, std::string> top;
-    std::vector<std::string> paths{command};
-    if (command != "compare") paths.insert(paths.begin(), EveryResult);
-    for (const std::string& path : paths) {
-      const Table* table = Find(path);
-      if (!table) {
-        problems_.push_back("no table of " + path);
-        continue;
-      }
-      top.insert(table->keys.begin(), table->keys.end());
-    }
-    CheckObject(result, command, top);
-    return problems_;
-  }
-
-  // The tables no result checked so far reached.
-  std::vector<std::string> Unreached() const {
-    std::vector<std::string> unreached;
-    for (size_t i = 0; i < tables_.size(); ++i) {
-      if (!reached_.count(i)) unreached.push_back(tables_[i].paths.empty() ? "?" : tables_[i].paths.front());
-    }
-    return unreached;
-  }
-
- private:
-  const Table* Find(const std::string& path) {
-    for (size_t i = 0; i < tables_.size(); ++i) {
-      for (const std::string& p : tables_[i].paths) {
-        if (p == path) {
-          reached_.insert(i);
-          return &tables_[i];
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  // The table of an object at path: its own, or, for an object of the
-  // context block ("run.machine"), the context block's ("machine").
-  const Table* TableOf(const std::string& path) {
-    if (const Table* own = Find(path)) return own;
-    const size_t dot = path.find('.');
-    return dot == std::string::npos ? nullptr : Find(path.substr(dot + 1));
-  }
-
-  void CheckObject(const json& object, const std::string& path, const std::map<std::string, std::string>& keys) {
-    for (const auto& [key, value] : object.items()) {
-      const auto documented = keys.find(key);
-      if (documented == keys.end()) {
-        problems_.push_back(path + "." + key + " is not documented");
-        continue;
-      }
-      const std::string& type = documented->second;
-      if (!OfType(value, type)) {
-        problems_.push_back(path + "." + key + " is " + value.dump() + ", not " + type);
-        continue;
-      }
-      if (type.find("object of") != std::string::npos) continue;  // keys of its own, as said
-      if (value.is_object()) Descend(value, path + "." + key);
-      if (value.is_array()) {
-        for (const json& item : value) {
-          if (item.is_object()) Descend(item, path + "." + key + "[]");
-        }
-      }
-    }
-    for (const auto& [key, type] : keys) {
-      if (!object.contains(key)) problems_.push_back(path + "." + key + " is documented but not written");
-    }
-  }
-
-  void Descend(const json& object, const std::string& path) {
-    const Table* table = TableOf(path);
-    if (!table) {
-      problems_.push_back(path + " is an object no table documents");
-      return;
-    }
-    CheckObject(object, path, table->keys);
-  }
-
-  std::vector<Table> tables_;
-  std::set<size_t> reached_;
-  std::vector<std::string> problems_;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 class ResultFormat : public testing::Test {
  protected:
@@ -216,7 +51,8 @@ TEST_F(ResultFormat, DocumentHasATableOfEveryCommandAndTheMachine) {
   }
   for (const char* path : {EveryResult, "machine", "machine.build", "run", "run.one_core", "run.runs[]", "stress",
                            "scaling", "scaling.rows[]", "compare", "compare.results[]",
-                           "compare.results[].against_first", "compare.results[].against_first.one_core"}) {
+                           "compare.results[].against_first", "compare.results[].against_first.one_core",
+                           "orvmark-mpi run", "orvmark-mpi stress"}) {
     EXPECT_TRUE(paths.count(path)) << path;
   }
 }
@@ -298,7 +134,7 @@ TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
   std::ofstream(directory_.Work("c.json")) << withSpeeds(1.5, 2, "pair");
   const json comparison = RunForJson("compare a.json b.json c.json");
   EXPECT_EQ(comparison.value("command", ""), "compare");
-  EXPECT_EQ(Joined(check.Problems(comparison, "compare")), "");
+  EXPECT_EQ(Joined(check.ProblemsOf(comparison, "compare")), "");
   // Written as numbers where there are enough runs, not only as null.
   const json& against = comparison["results"][1]["against_first"];
   for (const json* compared : {&against, &against["one_core"]}) {
@@ -308,8 +144,8 @@ TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
   }
   EXPECT_FALSE(comparison["results"][2]["against_first"]["warnings"].empty());
 
-  // Every table was held against a written object.
-  EXPECT_EQ(Joined(check.Unreached()), "");
+  // Every table was held against a written object (orvmark-mpi's own by its test).
+  EXPECT_EQ(Joined(check.UnreachedBut("orvmark-mpi ")), "");
 }
 
 }  // namespace

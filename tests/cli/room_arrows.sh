@@ -1,11 +1,11 @@
 #!/bin/sh
 # The rooms of cli/ and the one way their includes point: host <- engine <-
-# report <- command. A file may include from its own room and the rooms
-# before it, never from a room after it; every file of cli/ is in a room.
+# report <- command <- cluster. A file may include from its own room and the
+# rooms before it, never from a room after it; every file of cli/ is in a room.
 # Usage: room_arrows.sh CLI_DIRECTORY
 set -u
 cli=$1
-rooms="host engine report command"
+rooms="host engine report command cluster"
 status=0
 
 # The position of a room in the order, or nothing for one that is not a room.

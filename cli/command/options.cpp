@@ -51,7 +51,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
 
   RunOptions& run = parsed.run;
   app.add_option("--kernel", run.kernel, KernelOptionHelp())
-      ->check(CLI::IsMember(KernelNames()))
+      ->check(KernelNameCheck())
       ->capture_default_str();
   app.add_option("--threads", run.threads, "workers (default: every logical processor this process may use)")
       ->transform(WholeNumberIn(1, MaxThreads));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "cli/engine/kernel_table.h"
@@ -23,8 +24,14 @@ KernelId ChooseKernel(const std::string& name);
 // What --kernel accepts: "auto" and the name of every kernel built in, widest first.
 std::vector<std::string> KernelNames();
 
-// --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane or pair".
+// --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane, pair or portable".
 std::string KernelOptionHelp();
+
+// --kernel's check: "auto" and the name of every kernel pass (one this
+// processor cannot run, of another architecture too, is refused by
+// ChooseKernel with its reason); any other name fails as CLI11's IsMember
+// would, "NAME not in {auto,...}" with the names of KernelNames.
+CLI::Validator KernelNameCheck();
 
 // "orvmark: MESSAGE" on standard error; returns ExitRefused.
 int Refuse(const std::string& message);

@@ -113,7 +113,12 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--passes 100001", "orvmark: --passes: 100001 is not from 1 to 100000"},
       {"--passes -1", "orvmark: --passes: -1 is not from 1 to 100000"},
       {"--runs 2 --runs 3", "orvmark: --runs: At Most 1 required but received 2"},
-      {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair}"},
+      {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair,portable}"},
+      {"stress --kernel SVE", "orvmark: --kernel: SVE not in {auto,avx512,avx2,six-lane,pair,portable}"},
+      // The 64-bit ARM kernels, by their names, on an x86-64 processor.
+      {"--kernel neon --json r.json", "orvmark: this processor cannot run the neon kernel (it is not a 64-bit ARM "
+                                      "processor)"},
+      {"scaling --kernel sve", "orvmark: this processor cannot run the sve kernel (it is not a 64-bit ARM processor)"},
       {"--json", "orvmark: --json: 1 required TEXT missing"},
       {"--json ''", "orvmark: --json: the file name is empty"},
       {"--json missing/r.json", "orvmark: cannot write missing/r.json: No such file or directory"},

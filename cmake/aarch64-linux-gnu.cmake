@@ -40,4 +40,9 @@ if(NOT ORVMARK_QEMU)
     "The aarch64 build runs its tests under qemu-aarch64, which was not found. On Debian: "
     "apt-get install --no-install-recommends qemu-user (or run scripts/setup).")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVMARK_QEMU};-L;${ORVMARK_CROSS_SYSROOT})
+# The loader, from the sysroot by -L, must find the sysroot's libc too: its
+# default search finds the multiarch libc6:arm64 in /lib/aarch64-linux-gnu
+# first (on the build machine, which -L does not hide), a build of its own
+# with which the sysroot's loader hangs in the first pthread_create.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${ORVMARK_QEMU};-L;${ORVMARK_CROSS_SYSROOT};-E;LD_LIBRARY_PATH=${ORVMARK_CROSS_SYSROOT}/lib:${ORVMARK_MULTIARCH_LIBDIR})

@@ -29,8 +29,8 @@ constexpr KernelFacts Facts[] = {
     {KernelId::Avx2, "avx2", "AVX2", Architecture::X86, 4, ProductRuleSums, PassTotal(ProductRuleSums), true},
     {KernelId::SixLane, "six-lane", "SSE2", Architecture::X86, 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums), true},
     {KernelId::Pair, "pair", "x87", Architecture::X86, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Sve, "sve", "SVE", Architecture::Aarch64, 0, ProductRuleSums, PassTotal(ProductRuleSums), false},
-    {KernelId::Neon, "neon", "NEON", Architecture::Aarch64, 2, ProductRuleSums, PassTotal(ProductRuleSums), false},
+    {KernelId::Sve, "sve", "SVE", Architecture::Aarch64, 0, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Neon, "neon", "NEON", Architecture::Aarch64, 2, ProductRuleSums, PassTotal(ProductRuleSums), true},
     {KernelId::Portable, "portable", "C++", Architecture::Other, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
 };
 

@@ -35,7 +35,7 @@ namespace {
 constexpr int KernelVectors = 4;
 
 template <int VectorCount>
-void RowsOf(const NeonConstants& constants, const RowLoop& loop) {
+void NeonRowsOf(const NeonConstants& constants, const RowLoop& loop) {
   const double doubling = constants.doubling;
   refilled_rows::RefilledRows<neon_lanes::MostLanes>(
       constants, loop, VectorCount * neon_lanes::Lanes,
@@ -48,18 +48,18 @@ void RowsOf(const NeonConstants& constants, const RowLoop& loop) {
 
 void NeonRowsWith(int vectors, const NeonConstants& constants, const RowLoop& loop) {
   switch (vectors) {
-    case 1: return RowsOf<1>(constants, loop);
-    case 2: return RowsOf<2>(constants, loop);
-    case 3: return RowsOf<3>(constants, loop);
-    case 4: return RowsOf<4>(constants, loop);
-    case 5: return RowsOf<5>(constants, loop);
-    case 6: return RowsOf<6>(constants, loop);
-    case 7: return RowsOf<7>(constants, loop);
-    default: return RowsOf<8>(constants, loop);
+    case 1: return NeonRowsOf<1>(constants, loop);
+    case 2: return NeonRowsOf<2>(constants, loop);
+    case 3: return NeonRowsOf<3>(constants, loop);
+    case 4: return NeonRowsOf<4>(constants, loop);
+    case 5: return NeonRowsOf<5>(constants, loop);
+    case 6: return NeonRowsOf<6>(constants, loop);
+    case 7: return NeonRowsOf<7>(constants, loop);
+    default: return NeonRowsOf<8>(constants, loop);
   }
 }
 
-void NeonRows(const NeonConstants& constants, const RowLoop& loop) { RowsOf<KernelVectors>(constants, loop); }
+void NeonRows(const NeonConstants& constants, const RowLoop& loop) { NeonRowsOf<KernelVectors>(constants, loop); }
 
 void NeonKernel(const NeonConstants& constants, double cy, uint32_t* rowBuffer) {
   OneRow one{cy, rowBuffer, false};

@@ -36,7 +36,7 @@ namespace {
 constexpr int KernelVectors = 4;
 
 template <int VectorCount>
-void RowsOf(const SveConstants& constants, const RowLoop& loop) {
+void SveRowsOf(const SveConstants& constants, const RowLoop& loop) {
   const double doubling = constants.doubling;
   refilled_rows::RefilledRows<sve_lanes::MostLanes>(
       constants, loop, VectorCount * sve_lanes::LanesAVector(),
@@ -49,18 +49,18 @@ void RowsOf(const SveConstants& constants, const RowLoop& loop) {
 
 void SveRowsWith(int vectors, const SveConstants& constants, const RowLoop& loop) {
   switch (vectors) {
-    case 1: return RowsOf<1>(constants, loop);
-    case 2: return RowsOf<2>(constants, loop);
-    case 3: return RowsOf<3>(constants, loop);
-    case 4: return RowsOf<4>(constants, loop);
-    case 5: return RowsOf<5>(constants, loop);
-    case 6: return RowsOf<6>(constants, loop);
-    case 7: return RowsOf<7>(constants, loop);
-    default: return RowsOf<8>(constants, loop);
+    case 1: return SveRowsOf<1>(constants, loop);
+    case 2: return SveRowsOf<2>(constants, loop);
+    case 3: return SveRowsOf<3>(constants, loop);
+    case 4: return SveRowsOf<4>(constants, loop);
+    case 5: return SveRowsOf<5>(constants, loop);
+    case 6: return SveRowsOf<6>(constants, loop);
+    case 7: return SveRowsOf<7>(constants, loop);
+    default: return SveRowsOf<8>(constants, loop);
   }
 }
 
-void SveRows(const SveConstants& constants, const RowLoop& loop) { RowsOf<KernelVectors>(constants, loop); }
+void SveRows(const SveConstants& constants, const RowLoop& loop) { SveRowsOf<KernelVectors>(constants, loop); }
 
 void SveKernel(const SveConstants& constants, double cy, uint32_t* rowBuffer) {
   OneRow one{cy, rowBuffer, false};

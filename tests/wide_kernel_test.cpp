@@ -42,9 +42,9 @@ namespace {
 
 using WideKernels = testing::Types<Avx2Case, Avx512Case, RefilledLanesOnAvx2Case>;
 using WorkerKernels = testing::Types<Avx2Case, Avx512Case>;
-INSTANTIATE_TYPED_TEST_SUITE_P(X86, WideKernel, WideKernels);
-INSTANTIATE_TYPED_TEST_SUITE_P(X86, WorkerRows, WorkerKernels);
-INSTANTIATE_TYPED_TEST_SUITE_P(X86, RowLoopOrder, WorkerKernels);
+INSTANTIATE_TYPED_TEST_SUITE_P(WideKernel, WideKernel, WideKernels);
+INSTANTIATE_TYPED_TEST_SUITE_P(WorkerRows, WorkerRows, WorkerKernels);
+INSTANTIATE_TYPED_TEST_SUITE_P(RowLoopOrder, RowLoopOrder, WorkerKernels);
 
 template <class Kernel>
 class WideKernelOnX86 : public WideKernel<Kernel> {};

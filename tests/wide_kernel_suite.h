@@ -83,9 +83,22 @@ class WideKernel : public testing::Test {
     return rows;
   }
 
-  // Every column of the row against the reference; the number that differ.
-  static int Mismatches(int scene, int r, const GuardedRow& row) {
-    const uint32_t* expected = &reference::SceneCounts(scene, RealParts::ProductRule)[r * ImageSize];
+  // Every column of the row against the reference, taken from the whole
+  // scene's counts where `wholeScene`, else worked out for the row alone (a
+  // few rows of a scene cost far less so under an emulator); the number
+  // that differ.
+  static int Mismatches(int scene, int r, const GuardedRow& row, bool wholeScene = false) {
+    std::vector<uint32_t> alone;
+    const uint32_t* expected = nullptr;
+    if (wholeScene) {
+      expected = &reference::SceneCounts(scene, RealParts::ProductRule)[r * ImageSize];
+    } else {
+      const double cy = reference::RowImaginary(scene, r);
+      for (int c = 0; c < ImageSize; ++c) {
+        alone.push_back(reference::EscapeCount(reference::ColumnReal(scene, c, RealParts::ProductRule), cy));
+      }
+      expected = alone.data();
+    }
     int wrong = 0;
     for (int c = 0; c < ImageSize; ++c) {
       if (row[c] != expected[c] && ++wrong <= 5) {
@@ -110,7 +123,7 @@ TYPED_TEST_P(WideKernel, EveryPixelOfEverySceneEqualsTheReferenceAndTheSumsAreTh
     for (int r = 0; r < ImageSize; ++r) {
       const GuardedRow& row = rows[r];
       ASSERT_TRUE(row.guardsIntact()) << "row " << r;
-      wrong += this->Mismatches(scene, r, row);
+      wrong += this->Mismatches(scene, r, row, true);
       for (int c = 0; c < ImageSize; ++c) {
         sum += row[c];
         limitPixels += row[c] == IterationLimit;

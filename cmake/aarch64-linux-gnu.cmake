@@ -32,17 +32,16 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # Programs and tests run under qemu-aarch64 with the cross sysroot's loader
-# and libraries; QEMU_CPU in a test's environment picks the processor it
-# emulates (qemu's default is the "max" processor, with SVE).
+# and C library, the multiarch directory after it for the other libraries:
+# the loader would otherwise take the multiarch libc (another build of it),
+# and a program with threads hangs in its first pthread_create. QEMU_CPU in a
+# test's environment picks the processor it emulates (qemu's default is the
+# "max" processor, with SVE).
 find_program(ORVMARK_QEMU qemu-aarch64)
 if(NOT ORVMARK_QEMU)
   message(FATAL_ERROR
     "The aarch64 build runs its tests under qemu-aarch64, which was not found. On Debian: "
     "apt-get install --no-install-recommends qemu-user (or run scripts/setup).")
 endif()
-# The loader, from the sysroot by -L, must find the sysroot's libc too: its
-# default search finds the multiarch libc6:arm64 in /lib/aarch64-linux-gnu
-# first (on the build machine, which -L does not hide), a build of its own
-# with which the sysroot's loader hangs in the first pthread_create.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${ORVMARK_QEMU};-L;${ORVMARK_CROSS_SYSROOT};-E;LD_LIBRARY_PATH=${ORVMARK_CROSS_SYSROOT}/lib:${ORVMARK_MULTIARCH_LIBDIR})

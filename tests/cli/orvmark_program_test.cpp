@@ -310,7 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The wide kernels follow the product rule.
                     ValidCase{"avx2", 1, 10, 1, 9989240250u}, ValidCase{"avx2", 2, 10, 1, 9989240250u},
                     ValidCase{"avx2", 0, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
-                    ValidCase{"avx512", 0, 10, 1, 9989240250u}));
+                    ValidCase{"avx512", 0, 10, 1, 9989240250u},
+                    // So does the portable kernel, on x86-64 as anywhere.
+                    ValidCase{"portable", 0, 1, 1, ProductPassTotal}));
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");

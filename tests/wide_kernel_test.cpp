@@ -1,6 +1,7 @@
 // The wide vector kernels of x86-64 (AVX2, AVX-512) held to the suites of
-// wide_kernel_suite.h, and the plain row algorithm of
-// kernels/refilled_lanes.h on AVX2 lanes; and what x86 asks of them besides:
+// wide_kernel_suite.h, the plain row algorithm of kernels/refilled_lanes.h
+// on AVX2 lanes, and the ARM kernels' row loop (kernels/refilled_rows.h)
+// with scalar steps; and what x86 asks of its kernels besides:
 // the upper halves of the vector registers cleared on return. A kernel the
 // processor lacks is skipped, with the reason.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
 #include "tests/refilled_lanes_on_avx2.h"
+#include "tests/refilled_rows_on_scalar.h"
 #include "tests/wide_kernel_suite.h"
 
 namespace orv {
@@ -36,6 +38,18 @@ struct RefilledLanesOnAvx2Case {
   using Binding = RefilledLanesOnAvx2Binding;
   static constexpr KernelId Id = KernelId::Avx2;
 };
+// The ARM kernels' row loop with scalar steps, on every processor (under the
+// portable kernel's id, which runs everywhere and has the same counts).
+struct RefilledRowsOnScalarCase {
+  using Binding = RefilledRowsOnScalarBinding;
+  static constexpr KernelId Id = KernelId::Portable;
+  static constexpr int OneWorkerScenes[] = {5, 7};  // the most lanes retired, the most at the limit
+  static constexpr int FewestVectors = 1;  // lanes, here
+  static constexpr int MostVectors = 16;
+  static void RowsWith(int lanes, const WideConstants& constants, const RowLoop& loop) {
+    RefilledRowsOnScalar(lanes, constants, loop);
+  }
+};
 static_assert(RowKernelBinding<Avx2WorkerBinding> && RowKernelBinding<Avx512WorkerBinding>);
 
 namespace {
@@ -45,6 +59,10 @@ using WorkerKernels = testing::Types<Avx2Case, Avx512Case>;
 INSTANTIATE_TYPED_TEST_SUITE_P(WideKernel, WideKernel, WideKernels);
 INSTANTIATE_TYPED_TEST_SUITE_P(WorkerRows, WorkerRows, WorkerKernels);
 INSTANTIATE_TYPED_TEST_SUITE_P(RowLoopOrder, RowLoopOrder, WorkerKernels);
+using ScalarRowLoop = testing::Types<RefilledRowsOnScalarCase>;
+INSTANTIATE_TYPED_TEST_SUITE_P(RefilledRows, WideKernel, ScalarRowLoop);
+INSTANTIATE_TYPED_TEST_SUITE_P(RefilledRows, WorkerRows, ScalarRowLoop);
+INSTANTIATE_TYPED_TEST_SUITE_P(RefilledRows, RowLoopOrder, ScalarRowLoop);
 
 template <class Kernel>
 class WideKernelOnX86 : public WideKernel<Kernel> {};

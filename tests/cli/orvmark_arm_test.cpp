@@ -3,11 +3,15 @@
 // MIDR, NEON and SVE with its vector length, the kernels, what `auto`
 // picks), the refusal of kernels this processor cannot run (x86's, and SVE
 // where it is missing), and one pass of each kernel it runs, valid with the
-// exact count, as JSON on standard output.
+// exact count, as JSON on standard output; orvmark-render's counts of a
+// scene by each kernel and its refusal of an x86 kernel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "tests/cli/program_harness.h"
+#include "tests/reference.h"
 #include "tests/scene_sums.h"
 
 namespace orv {
@@ -159,6 +164,37 @@ TEST_F(OrvmarkOnArm, OnePassOfEachKernelItRunsIsValidWithTheExactCount) {
     ASSERT_EQ(result["runs"].size(), 1u);
     EXPECT_EQ(result["runs"][0]["valid"], true);
   }
+}
+
+TEST_F(OrvmarkOnArm, RenderToolWritesTheCountsOfASceneAndRefusesX86Kernels) {
+  // Scene 6, the cheapest, by each kernel of this processor's built in, as
+  // raw counts (600 x 600 little-endian 32-bit words, row-major).
+  const std::vector<uint32_t>& expected = reference::SceneCounts(6, reference::RealParts::ProductRule);
+  const std::vector<std::string> builtIn = BuiltIn();
+  for (const std::string& kernel : RunsHere()) {
+    if (!Has(builtIn, kernel)) continue;
+    SCOPED_TRACE(kernel);
+    const OrvmarkRun run = program_harness::RunInShell(
+        std::string(ORVMARK_RENDER_COMMAND) + " --scene 6 --kernel " + kernel + " --counts counts.bin",
+        directory_.Root());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(directory_.Work("counts.bin"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), expected.size() * 4);
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      uint32_t count = 0;
+      for (int b = 3; b >= 0; --b) count = count << 8 | static_cast<uint8_t>(bytes[4 * i + b]);
+      if (count != expected[i] && ++wrong <= 5) ADD_FAILURE() << "pixel " << i << ": " << count << ", reference " << expected[i];
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  const OrvmarkRun refused =
+      program_harness::RunInShell(std::string(ORVMARK_RENDER_COMMAND) + " --scene 6 --kernel avx2", directory_.Root());
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("this processor cannot run the avx2 kernel (it is not an x86-64 processor)"),
+            std::string::npos)
+      << refused.err;
 }
 
 }  // namespace

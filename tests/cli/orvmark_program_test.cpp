@@ -212,6 +212,17 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_NE(info.out.find(avx512Line + (HasAvx512() ? "runs here\n" : "not on this processor\n")), std::string::npos)
       << info.out;
   EXPECT_EQ(info.out.find("not yet tested"), std::string::npos) << info.out;
+  // The portable kernel runs everywhere; the 64-bit ARM kernels are not listed.
+  EXPECT_NE(info.out.find("\n  portable  C++      1 double  a vector: runs here\n"), std::string::npos) << info.out;
+  for (const char* arm : {"neon", "sve", "NEON", "SVE"}) EXPECT_EQ(info.out.find(arm), std::string::npos) << arm;
+  // The vector sets the kernels may use, as the system lists them.
+  std::vector<std::string> listed;
+  if (HasFlag("avx")) listed.emplace_back("AVX");
+  if (HasFlag("avx2")) listed.emplace_back("AVX2");
+  if (HasAvx512()) listed.emplace_back("AVX-512");
+  std::string sets = listed.empty() ? "x86: no vector set the kernels use" : "x86";
+  for (size_t i = 0; i < listed.size(); ++i) sets += (i ? ", " : ": ") + listed[i];
+  EXPECT_NE(info.out.find("\nInstruction sets:   " + sets + "\n"), std::string::npos) << sets << "\n" << info.out;
 }
 
 // A run's JSON against the keys a script reads, with their types.

@@ -2,6 +2,7 @@
 // flight per worker. It takes no input and ends with exit code 0 on every path.
 #include "apps/benchmark_program.h"
 #include "core/instruction_sets.h"
+#include "core/processor_words.h"
 #include "core/score_report.h"
 #include "kernels/six_lane_worker.h"
 #include "platform/process.h"

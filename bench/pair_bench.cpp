@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "kernels/pair_iteration.h"
 #include "kernels/pair_kernel.h"
@@ -163,14 +162,3 @@ BENCHMARK(TwoChainSteadyState)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv
-
-// The processor's instruction sets are asked once, before any benchmark runs,
-// as the programs do before their timed run.
-int main(int argc, char** argv) {
-  orv::InitInstructionSets();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,46 +1,39 @@
-// What the processor can run, in one place: the SSE2 flag that orvmark-sse2
-// tests at its start, and the vector instruction sets (with the operating
-// system saving their registers) that the kernels after it may use.
+// What the processor can run, in one place: its architecture and the vector
+// instruction sets (with the operating system saving their registers) that
+// the kernels may use.
 //
-// Asking takes CPUID and XGETBV, which trap to the hypervisor on a virtual
-// machine: a program asks at its start, before any timed work, and hands the
-// answer to whoever needs it. Only processor_words.cpp executes either
-// instruction; orvmark-fpu, whose kernel needs no answer, asks nothing.
+// Each architecture asks in its own way, in a file of its own
+// (instruction_sets_x86.cpp, instruction_sets_aarch64.cpp,
+// instruction_sets_other.cpp), chosen by the build. On x86 asking takes
+// CPUID and XGETBV, which trap to the hypervisor on a virtual machine; on
+// 64-bit ARM it reads the hardware capabilities the kernel handed the
+// process (getauxval) and the SVE vector length (prctl). A program asks at
+// its start, before any timed work, and hands the answer to whoever needs it.
 #pragma once
-
-#include <cstdint>
 
 namespace orv {
 
-// The four registers of one CPUID answer.
-struct CpuidWords {
-  uint32_t eax, ebx, ecx, edx;
-};
-
-// CPUID with the given leaf and sub-leaf, no test of whether it exists.
-// Defined alone in processor_words.cpp, with SavedStates, so that a test
-// build can link a processor that answers otherwise.
-CpuidWords Cpuid(uint32_t leaf, uint32_t subleaf);
-
-// XCR0 through XGETBV: the state components the operating system saves on a
-// switch. Only where CPUID leaf 1 reports OSXSAVE.
-uint32_t SavedStates();
-
-// True when the processor reports SSE2: bit 26 of the standard feature word
-// (CPUID leaf 1, EDX), the one capability test of orvmark-sse2.
-bool HasSse2();
+// The processor's architecture, as the build knows it. Other: one the
+// benchmark has no vector kernel for (the portable kernel runs there).
+enum class Architecture { Other, X86, Aarch64 };
 
 struct InstructionSets {
-  bool avxState;  // AVX and the OS saving the upper halves of the vector registers (vzeroupper exists)
-  bool avx2;      // 256-bit integer and double vectors, with the OS saving them
-  bool avx512;    // AVX-512 F, DQ, BW and VL, with the OS saving the mask and 512-bit registers
+  Architecture architecture = Architecture::Other;
+  // x86
+  bool avxState = false;  // AVX and the OS saving the upper halves of the vector registers (vzeroupper exists)
+  bool avx2 = false;      // 256-bit integer and double vectors, with the OS saving them
+  bool avx512 = false;    // AVX-512 F, DQ, BW and VL, with the OS saving the mask and 512-bit registers
+  // 64-bit ARM
+  bool neon = false;       // AdvSIMD, two doubles a vector: every aarch64 processor has it
+  bool sve = false;        // the scalable vectors, with the kernel letting the process use them
+  int sveVectorBytes = 0;  // the process's SVE vector length, 16 to 256 bytes; 0 without SVE
 };
 
-// Asks the processor (CPUID leaves 1 and 7) and the operating system (XGETBV).
+// Asks the processor and the operating system.
 InstructionSets DetectInstructionSets();
 
 // The answer for this process: filled by InitInstructionSets, all false
-// before. Read freely afterwards.
+// (architecture Other) before. Read freely afterwards.
 extern InstructionSets ProcessorInstructionSets;
 
 // Fills ProcessorInstructionSets, once; later calls do nothing. Call it on the

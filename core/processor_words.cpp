@@ -1,7 +1,7 @@
 // The processor's own answers: the one file that executes CPUID and XGETBV.
 #include <cpuid.h>
 
-#include "core/instruction_sets.h"
+#include "core/processor_words.h"
 
 namespace orv {
 

@@ -1,46 +1,50 @@
-// Every row kernel by its id beside the binding that puts it into a row
-// worker (core/row_worker.h): the one list of kernels that orvmark-render and
-// orvmark build their workers from, each its own kind (the tool records every
-// row, orvmark times and checks them). A kernel is one line here and one
-// entry of facts in kernel_choice.cpp. For x86-64, where the wide kernels are
-// built.
+// Every row kernel built for this processor's architecture, by its id beside
+// the binding that puts it into a row worker (core/row_worker.h): the one
+// list of kernels that orvmark-render and orvmark build their workers from,
+// each its own kind (the tool records every row, orvmark times and checks
+// them). A kernel is one line in its architecture's list and one entry of
+// facts in kernel_choice.cpp.
+//
+// Each architecture's list is a file of its own, chosen here once, for the
+// processor the compiler builds for:
+//   kernel_bindings_x86.h      x86-64: avx512, avx2, six-lane, pair, portable
+//   kernel_bindings_aarch64.h  64-bit ARM
+//   kernel_bindings_other.h    every other processor: portable
+// Each defines EveryKernelBinding(make): one entry per kernel, widest first,
+// make(std::type_identity<Binding>{}, id) for each, as a std::array of
+// whatever make returns.
 #pragma once
 
 #include <array>
 #include <type_traits>
 
-#include "kernels/avx2_kernel.h"
-#include "kernels/avx512_kernel.h"
 #include "kernels/kernel_choice.h"
-#include "kernels/pair_kernel.h"
-#include "kernels/six_lane_kernel.h"
+
+#if defined(__x86_64__)
+#include "kernels/kernel_bindings_x86.h"
+#elif defined(__aarch64__)
+#include "kernels/kernel_bindings_aarch64.h"
+#else
+#include "kernels/kernel_bindings_other.h"
+#endif
 
 namespace orv {
 
-// One entry per kernel, widest first: make(std::type_identity<Binding>{}, id)
-// for each, as a std::array of whatever make returns.
-template <class Make>
-constexpr auto EveryKernelBinding(Make make) {
-  return std::array{
-      make(std::type_identity<Avx512WorkerBinding>{}, KernelId::Avx512),
-      make(std::type_identity<Avx2WorkerBinding>{}, KernelId::Avx2),
-      make(std::type_identity<SixLaneWorkerBinding>{}, KernelId::SixLane),
-      make(std::type_identity<PairWorkerBinding>{}, KernelId::Pair),
-  };
-}
-
 namespace kernel_bindings_detail {
-constexpr bool EveryKernelBound() {
+// Each kernel of the list once, the portable kernel among them.
+constexpr bool EachKernelBoundOnce() {
   constexpr auto bound = EveryKernelBinding([](auto, KernelId id) { return id; });
-  for (const KernelId kernel : AllKernels) {
-    bool found = false;
-    for (const KernelId id : bound) found = found || id == kernel;
-    if (!found) return false;
+  bool portable = false;
+  for (size_t i = 0; i < bound.size(); ++i) {
+    portable = portable || bound[i] == KernelId::Portable;
+    for (size_t j = 0; j < i; ++j) {
+      if (bound[i] == bound[j]) return false;
+    }
   }
-  return bound.size() == std::size(AllKernels);
+  return portable;
 }
 }  // namespace kernel_bindings_detail
 
-static_assert(kernel_bindings_detail::EveryKernelBound(), "every KernelId has its binding, once");
+static_assert(kernel_bindings_detail::EachKernelBoundOnce(), "every kernel of the list bound once, portable among them");
 
 }  // namespace orv

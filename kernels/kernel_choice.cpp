@@ -1,5 +1,7 @@
 #include "kernels/kernel_choice.h"
 
+#include <iterator>
+
 #include "core/scenes.h"
 
 namespace orv {
@@ -20,12 +22,16 @@ constexpr uint32_t PassTotal(const uint32_t (&sums)[SceneCount]) {
   return total;
 }
 
-// Widest first.
+// Each architecture's widest first, the portable kernel last: it is what
+// `auto` takes only where nothing else runs.
 constexpr KernelFacts Facts[] = {
-    {KernelId::Avx512, "avx512", "AVX-512", 8, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Avx2, "avx2", "AVX2", 4, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::SixLane, "six-lane", "SSE2", 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums), true},
-    {KernelId::Pair, "pair", "x87", 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Avx512, "avx512", "AVX-512", Architecture::X86, 8, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Avx2, "avx2", "AVX2", Architecture::X86, 4, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::SixLane, "six-lane", "SSE2", Architecture::X86, 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums), true},
+    {KernelId::Pair, "pair", "x87", Architecture::X86, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Sve, "sve", "SVE", Architecture::Aarch64, 0, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Neon, "neon", "NEON", Architecture::Aarch64, 2, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Portable, "portable", "C++", Architecture::Other, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
 };
 
 }  // namespace
@@ -34,7 +40,7 @@ const KernelFacts& FactsOf(KernelId kernel) {
   for (const KernelFacts& f : Facts) {
     if (f.id == kernel) return f;
   }
-  return Facts[3];
+  return Facts[std::size(Facts) - 1];
 }
 
 std::optional<KernelId> KernelNamed(std::string_view name) {
@@ -44,7 +50,22 @@ std::optional<KernelId> KernelNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> ForeignArchitecture(KernelId kernel, const InstructionSets& sets) {
+  const Architecture architecture = FactsOf(kernel).architecture;
+  if (architecture == Architecture::Other || architecture == sets.architecture) return std::nullopt;
+  switch (architecture) {
+    case Architecture::X86:
+      return "it is not an x86-64 processor";
+    case Architecture::Aarch64:
+      return "it is not a 64-bit ARM processor";
+    case Architecture::Other:
+      break;
+  }
+  return std::nullopt;
+}
+
 bool KernelRuns(KernelId kernel, const InstructionSets& sets) {
+  if (ForeignArchitecture(kernel, sets)) return false;
   switch (kernel) {
     case KernelId::Pair:
     case KernelId::SixLane:
@@ -53,15 +74,26 @@ bool KernelRuns(KernelId kernel, const InstructionSets& sets) {
       return sets.avx2;
     case KernelId::Avx512:
       return sets.avx512;
+    case KernelId::Neon:
+      return sets.neon;
+    case KernelId::Sve:
+      return sets.sve;
+    case KernelId::Portable:
+      return true;
   }
   return false;
+}
+
+int DoublesPerVector(KernelId kernel, const InstructionSets& sets) {
+  if (kernel == KernelId::Sve) return sets.sve ? sets.sveVectorBytes / static_cast<int>(sizeof(double)) : 0;
+  return FactsOf(kernel).doublesPerVector;
 }
 
 KernelId WidestTestedKernel(const InstructionSets& sets) {
   for (const KernelFacts& f : Facts) {
     if (f.countsTested && KernelRuns(f.id, sets)) return f.id;
   }
-  return KernelId::Pair;
+  return KernelId::Portable;
 }
 
 }  // namespace orv

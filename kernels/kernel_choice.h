@@ -12,15 +12,19 @@
 
 namespace orv {
 
-enum class KernelId { Pair, SixLane, Avx2, Avx512 };
+enum class KernelId { Pair, SixLane, Avx2, Avx512, Neon, Sve, Portable };
 
-inline constexpr KernelId AllKernels[] = {KernelId::Pair, KernelId::SixLane, KernelId::Avx2, KernelId::Avx512};
+// Every kernel, each architecture's widest first, then the portable kernel,
+// which runs on every processor.
+inline constexpr KernelId AllKernels[] = {KernelId::Avx512, KernelId::Avx2, KernelId::SixLane, KernelId::Pair,
+                                          KernelId::Sve,    KernelId::Neon, KernelId::Portable};
 
 struct KernelFacts {
   KernelId id;
-  std::string_view name;      // as on a command line: "pair", "six-lane", "avx2", "avx512"
+  std::string_view name;      // as on a command line: "pair", "six-lane", "avx2", "avx512", "neon", ...
   std::string_view unit;      // what it computes with, for people: "x87", "SSE2", ...
-  int doublesPerVector;       // 1 for the scalar x87 unit
+  Architecture architecture;  // the processors it is for; Other: every processor (portable C++)
+  int doublesPerVector;       // 1 for the scalar units; 0 for SVE, whose length is the processor's
   // The sum of each scene's counts, scenes 0..7, which the kernel's way of forming a row's
   // real parts settles: PixelStep * column + x0 for every column, or (six-lane) columns 0..5 by
   // additions and the rest so.
@@ -36,6 +40,15 @@ std::optional<KernelId> KernelNamed(std::string_view name);
 
 // Whether this processor and its operating system can run the kernel.
 bool KernelRuns(KernelId kernel, const InstructionSets& sets);
+
+// For a kernel of another architecture than the processor's, why the processor
+// cannot run it: "it is not an x86-64 processor", "it is not a 64-bit ARM
+// processor". Nothing for a kernel of its own architecture or the portable one.
+std::optional<std::string_view> ForeignArchitecture(KernelId kernel, const InstructionSets& sets);
+
+// The doubles in one of the kernel's vectors on this processor: the facts'
+// figure, or for SVE the process's vector length (0 where SVE is missing).
+int DoublesPerVector(KernelId kernel, const InstructionSets& sets);
 
 // The widest kernel this processor can run whose counts have been tested.
 KernelId WidestTestedKernel(const InstructionSets& sets);

@@ -3,6 +3,7 @@
 
 #include "core/benchmark_run.h"
 #include "core/instruction_sets.h"
+#include "core/processor_words.h"
 
 namespace orv {
 namespace {

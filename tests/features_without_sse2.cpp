@@ -4,7 +4,7 @@
 // 1 cleared, and no vector state saved.
 #include <cpuid.h>
 
-#include "core/instruction_sets.h"
+#include "core/processor_words.h"
 
 namespace orv {
 

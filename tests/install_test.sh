@@ -3,8 +3,11 @@
 # programs and the tool in bin, runnable, and the README in share/doc/orvmark.
 #
 #   install_test.sh CMAKE BUILD_DIR SOURCE_DIR PROGRAM...
+# INSTALL_TEST_EMULATOR, where set, is the command that runs a cross build's
+# programs (its words split at blanks).
 set -euo pipefail
 cmake=$1 build=$2 source=$3
+read -r -a run <<<"${INSTALL_TEST_EMULATOR:-}"
 shift 3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -21,7 +24,8 @@ if ! cmp -s "$source/README.md" "$prefix/share/doc/orvmark/README.md"; then
   echo "FAIL: share/doc/orvmark/README.md is not the README"
   status=1
 fi
-if [ -x "$prefix/bin/orvmark" ] && [ "$("$prefix/bin/orvmark" --version)" != "$("$build/apps/orvmark" --version)" ]; then
+if [ -x "$prefix/bin/orvmark" ] &&
+   [ "$("${run[@]}" "$prefix/bin/orvmark" --version)" != "$("${run[@]}" "$build/apps/orvmark" --version)" ]; then
   echo "FAIL: the installed orvmark is not the one built"
   status=1
 fi

@@ -259,6 +259,24 @@ TEST_F(RenderTool, WideKernelsRenderByTheProductRuleOrRefuseWhereTheProcessorLac
   }
 }
 
+TEST_F(RenderTool, PortableKernelRendersByTheProductRuleAndArmKernelsAreRefused) {
+  const fs::path counts = dir_ / "scene5.counts";
+  const ToolRun run = Render("--scene 5 --kernel portable --counts " + counts.string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "47006478\n");
+  ExpectCountsFile(counts, 5, reference::RealParts::ProductRule);
+  fs::remove(counts);
+  for (const char* kernel : {"neon", "sve"}) {
+    SCOPED_TRACE(kernel);
+    const ToolRun refused = Render(std::string("--scene 5 --kernel ") + kernel + " --counts " + counts.string());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, std::string("orvmark-render: this processor cannot run the ") + kernel +
+                               " kernel (it is not a 64-bit ARM processor)\n");
+  }
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   const fs::path image = dir_ / "scene7.png";
   const ToolRun run = Render("--scene 7 --kernel pair --png " + image.string());

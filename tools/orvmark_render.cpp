@@ -141,14 +141,16 @@ int Main(int argc, char** argv) {
     } else if (option == "--kernel") {
       kernel = nullptr;
       const std::optional<KernelId> id = KernelNamed(value);
+      if (!id) return Fail("unknown kernel '" + std::string(value) + "'");
+      if (!KernelRuns(*id, ProcessorInstructionSets)) {
+        const std::optional<std::string_view> foreign = ForeignArchitecture(*id, ProcessorInstructionSets);
+        const std::string why = foreign ? std::string(*foreign) : "no " + std::string(FactsOf(*id).unit);
+        return Fail("this processor cannot run the " + std::string(value) + " kernel (" + why + ")");
+      }
       for (const KernelChoice& choice : Kernels) {
-        if (id == choice.id) kernel = &choice;
+        if (*id == choice.id) kernel = &choice;
       }
-      if (!kernel) return Fail("unknown kernel '" + std::string(value) + "'");
-      if (!KernelRuns(kernel->id, ProcessorInstructionSets)) {
-        return Fail("this processor cannot run the " + std::string(value) + " kernel (no " +
-                    std::string(FactsOf(kernel->id).unit) + ")");
-      }
+      if (!kernel) return Fail("the " + std::string(value) + " kernel is not built into this program");
     } else if (option == "--png") {
       pngPath = value;
     } else {

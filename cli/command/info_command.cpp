@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <ranges>
+#include <string>
 #include <vector>
 
 #include "cli/command/prelude.h"
@@ -21,6 +21,30 @@ namespace {
 
 std::string Named(KernelId kernel) { return std::string(FactsOf(kernel).name); }
 
+// "x86: AVX, AVX2, AVX-512", "64-bit ARM: NEON, SVE (256-bit vectors)": what the kernels may use here.
+std::string InstructionSetsText(const InstructionSets& sets) {
+  std::vector<std::string> found;
+  std::string text;
+  switch (sets.architecture) {
+    case Architecture::X86:
+      text = "x86";
+      if (sets.avxState) found.emplace_back("AVX");
+      if (sets.avx2) found.emplace_back("AVX2");
+      if (sets.avx512) found.emplace_back("AVX-512");
+      break;
+    case Architecture::Aarch64:
+      text = "64-bit ARM";
+      if (sets.neon) found.emplace_back("NEON");
+      if (sets.sve) found.emplace_back("SVE (" + std::to_string(sets.sveVectorBytes * 8) + "-bit vectors)");
+      break;
+    case Architecture::Other:
+      return "none the kernels use";
+  }
+  if (found.empty()) return text + ": no vector set the kernels use";
+  for (size_t i = 0; i < found.size(); ++i) text += (i ? ", " : ": ") + found[i];
+  return text;
+}
+
 }  // namespace
 
 int InfoCommand(const std::string& version) {
@@ -36,17 +60,24 @@ int InfoCommand(const std::string& version) {
                                      quota ? std::optional<int>(quota->Processors()) : std::nullopt, version);
   machine.measuredMhzBefore = MeasureClockMhz(first);
   std::cout << MachineLines(machine, 20);
+  std::cout << "Instruction sets:   " << InstructionSetsText(sets) << '\n';
   std::cout << "Kernels:\n";
-  // Widest first, those not built in too.
-  for (const KernelId k : std::views::reverse(AllKernels)) {
+  // Those of this processor's architecture and the portable one, widest
+  // first, those not built in too.
+  for (const KernelId k : AllKernels) {
+    if (ForeignArchitecture(k, sets)) continue;
     const KernelFacts& facts = FactsOf(k);
     std::string state = KernelRuns(k, sets) ? "runs here" : "not on this processor";
     if (BodiesOf(k) == nullptr) state += ", not built in";
     if (!facts.countsTested) state += ", counts not yet tested";
+    // SVE's vectors are as long as this processor makes them.
+    const int doubles = DoublesPerVector(k, sets);
+    const std::string vector = doubles == 0   ? "scalable vectors"
+                               : doubles == 1 ? "1 double  a vector"
+                                              : std::to_string(doubles) + " doubles a vector";
     char line[160];
-    std::snprintf(line, sizeof line, "  %-9s %-8s %d double%s a vector: %s", std::string(facts.name).c_str(),
-                  std::string(facts.unit).c_str(), facts.doublesPerVector, facts.doublesPerVector == 1 ? " " : "s",
-                  state.c_str());
+    std::snprintf(line, sizeof line, "  %-9s %-8s %s: %s", std::string(facts.name).c_str(),
+                  std::string(facts.unit).c_str(), vector.c_str(), state.c_str());
     std::cout << line << '\n';
   }
   // Every kernel whose counts are tested may be picked: the widest that this

@@ -47,7 +47,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
       ->check(DurationText())
       ->capture_default_str();
   commands.stress->add_option("--kernel", stress.kernel, KernelOptionHelp())
-      ->check(CLI::IsMember(KernelNames()))
+      ->check(KernelNameCheck())
       ->capture_default_str();
   commands.stress->add_option("--threads", stress.threads, "workers (default: every logical processor this process may use)")
       ->transform(wholeNumberIn(1, MaxThreads));
@@ -58,7 +58,7 @@ void AddLongRunCommands(CLI::App& app, ParsedCommandLine& parsed, LongRunCommand
   commands.scaling = app.add_subcommand(
       "scaling", "speed at 1, 2, 4, ... threads and at every processor, as a table and a chart");
   commands.scaling->add_option("--kernel", scaling.kernel, KernelOptionHelp())
-      ->check(CLI::IsMember(KernelNames()))
+      ->check(KernelNameCheck())
       ->capture_default_str();
   commands.scaling->add_option("--passes", scaling.passes, "passes at each thread count; the speed is their median")
       ->transform(wholeNumberIn(1, MaxScalingPasses))

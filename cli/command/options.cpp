@@ -43,7 +43,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
 
   RunOptions& run = parsed.run;
   app.add_option("--kernel", run.kernel, KernelOptionHelp())
-      ->check(CLI::IsMember(KernelNames()))
+      ->check(KernelNameCheck())
       ->capture_default_str();
   app.add_option("--threads", run.threads,
                  "workers, for one figure (default: two figures, every logical processor this process may use "

@@ -27,7 +27,8 @@ KernelId ChooseKernel(const std::string& name) {
   const std::optional<KernelId> kernel = KernelNamed(name);
   if (!kernel) throw Refusal("there is no kernel " + name);
   if (!KernelRuns(*kernel, sets)) {
-    throw Refusal("this processor cannot run the " + name + " kernel (" + std::string(FactsOf(*kernel).unit) + ")");
+    const std::string why = std::string(ForeignArchitecture(*kernel, sets).value_or(FactsOf(*kernel).unit));
+    throw Refusal("this processor cannot run the " + name + " kernel (" + why + ")");
   }
   if (BodiesOf(*kernel) == nullptr) throw Refusal("the " + name + " kernel is not built into this program");
   return *kernel;
@@ -80,6 +81,19 @@ void SettleStressContext(BenchmarkResult& result, const StressPlan& plan, const 
   result.context.kernel = plan.kernel;
   result.context.threads = plan.threads;
   result.context.duration = plan.duration;
+}
+
+CLI::Validator KernelNameCheck() {
+  const std::vector<std::string> names = KernelNames();
+  std::string members = "{";
+  for (size_t i = 0; i < names.size(); ++i) members += (i ? "," : "") + names[i];
+  members += "}";
+  return CLI::Validator(
+      [members](std::string& name) -> std::string {
+        if (name == "auto" || KernelNamed(name)) return std::string();
+        return name + " not in " + members;
+      },
+      members);
 }
 
 int Refuse(const std::string& message) {

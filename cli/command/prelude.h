@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "cli/command/options.h"
@@ -28,7 +29,7 @@ KernelId ChooseKernel(const std::string& name);
 // What --kernel accepts: "auto" and the name of every kernel built in, widest first.
 std::vector<std::string> KernelNames();
 
-// --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane or pair".
+// --kernel's help: "auto (the widest kernel this processor runs), avx512, avx2, six-lane, pair or portable".
 std::string KernelOptionHelp();
 
 // What a run's command line asks of this process, into the context: the
@@ -47,6 +48,12 @@ StressPlan StressPlanOf(const StressOptions& options, std::optional<int>& quotaP
 // A stress run's context once it has ended: what RunStress leaves to the caller.
 void SettleStressContext(BenchmarkResult& result, const StressPlan& plan, const std::string& version,
                          const MachineFacts& machine);
+
+// --kernel's check: "auto" and the name of every kernel pass (one this
+// processor cannot run, of another architecture too, is refused by
+// ChooseKernel with its reason); any other name fails as CLI11's IsMember
+// would, "NAME not in {auto,...}" with the names of KernelNames.
+CLI::Validator KernelNameCheck();
 
 // "orvmark: MESSAGE" on standard error; returns ExitRefused.
 int Refuse(const std::string& message);

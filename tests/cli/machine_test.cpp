@@ -224,6 +224,7 @@ TEST(MachineFromFiles, AbsentOrUnreadableFilesGiveAbsentFacts) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 // The value of the first "NAME : VALUE" line of /proc/cpuinfo.
 std::optional<std::string> CpuinfoField(const std::string& name) {
   std::smatch m;
@@ -244,6 +245,15 @@ TEST(ProcessorIdentity, AgreesWithTheKernelsCpuinfo) {
   const std::string flags = " " + CpuinfoField("flags").value_or("") + " ";
   EXPECT_EQ(identity.virtualMachine, flags.find(" hypervisor ") != std::string::npos);
 }
+#else
+// Without CPUID nothing of the identity is known: absent, never guessed
+// (under qemu-user /proc/cpuinfo is the host's, of another processor).
+TEST(ProcessorIdentity, IsAbsentWithoutCpuid) {
+  const ProcessorIdentity identity = ReadProcessorIdentity();
+  EXPECT_FALSE(identity.vendor || identity.family || identity.model || identity.stepping ||
+               identity.virtualMachine);
+}
+#endif
 
 // One add a cycle: the clock of any processor this runs on lies between
 // these, and a chain folded or cut short by the compiler would not (or

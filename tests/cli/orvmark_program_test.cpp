@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,7 +120,12 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--warmup 0 scaling", "orvmark: --warmup before scaling belongs to run; give scaling's options after its name"},
       {"stress --warmup 1", "orvmark: The following arguments were not expected: 1 --warmup"},
       {"--runs 2 --runs 3", "orvmark: --runs: At Most 1 required but received 2"},
-      {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair}"},
+      {"--kernel sse2 --json r.json", "orvmark: --kernel: sse2 not in {auto,avx512,avx2,six-lane,pair,portable}"},
+      {"stress --kernel SVE", "orvmark: --kernel: SVE not in {auto,avx512,avx2,six-lane,pair,portable}"},
+      // The 64-bit ARM kernels, by their names, on an x86-64 processor.
+      {"--kernel neon --json r.json", "orvmark: this processor cannot run the neon kernel (it is not a 64-bit ARM "
+                                      "processor)"},
+      {"scaling --kernel sve", "orvmark: this processor cannot run the sve kernel (it is not a 64-bit ARM processor)"},
       {"--json", "orvmark: --json: 1 required TEXT missing"},
       {"--json ''", "orvmark: --json: the file name is empty"},
       {"--json missing/r.json", "orvmark: cannot write missing/r.json: No such file or directory"},
@@ -220,6 +226,17 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
   EXPECT_NE(info.out.find(avx512Line + (HasAvx512() ? "runs here\n" : "not on this processor\n")), std::string::npos)
       << info.out;
   EXPECT_EQ(info.out.find("not yet tested"), std::string::npos) << info.out;
+  // The portable kernel runs everywhere; the 64-bit ARM kernels are not listed.
+  EXPECT_NE(info.out.find("\n  portable  C++      1 double  a vector: runs here\n"), std::string::npos) << info.out;
+  for (const char* arm : {"neon", "sve", "NEON", "SVE"}) EXPECT_EQ(info.out.find(arm), std::string::npos) << arm;
+  // The vector sets the kernels may use, as the system lists them.
+  std::vector<std::string> listed;
+  if (HasFlag("avx")) listed.emplace_back("AVX");
+  if (HasFlag("avx2")) listed.emplace_back("AVX2");
+  if (HasAvx512()) listed.emplace_back("AVX-512");
+  std::string sets = listed.empty() ? "x86: no vector set the kernels use" : "x86";
+  for (size_t i = 0; i < listed.size(); ++i) sets += (i ? ", " : ": ") + listed[i];
+  EXPECT_NE(info.out.find("\nInstruction sets:   " + sets + "\n"), std::string::npos) << sets << "\n" << info.out;
 }
 
 // The median of the speeds of runs (an array of run objects).
@@ -297,9 +314,9 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
   ExpectPerCycle(result["iterations_per_cycle_per_processor"], median, result["logical_processors"], result["machine"]);
   const json& machine = result["machine"];
   EXPECT_EQ(machine["processors_allowed"], AffinityCount());
-  EXPECT_EQ(machine["instruction_set"], kernel == "avx512" ? "AVX-512" : kernel == "avx2" ? "AVX2"
-                                        : kernel == "six-lane"                          ? "SSE2"
-                                                                                        : "x87");
+  const std::map<std::string, std::string> unitOf = {
+      {"avx512", "AVX-512"}, {"avx2", "AVX2"}, {"six-lane", "SSE2"}, {"pair", "x87"}, {"portable", "C++"}};
+  EXPECT_EQ(machine["instruction_set"], unitOf.at(kernel));
   if (!oneCoreToo) {
     EXPECT_TRUE(result["one_core"].is_null());
     EXPECT_TRUE(result["all_core_over_one_core"].is_null());
@@ -384,7 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The wide kernels follow the product rule.
                     ValidCase{"avx2", 1, 10, 1, 9989240250u}, ValidCase{"avx2", 2, 10, 1, 9989240250u},
                     ValidCase{"avx2", EveryProcessor, 10, 2, 9989240250u}, ValidCase{"avx512", 1, 10, 1, 9989240250u},
-                    ValidCase{"avx512", EveryProcessor, 10, 1, 9989240250u}));
+                    ValidCase{"avx512", EveryProcessor, 10, 1, 9989240250u},
+                    // So does the portable kernel, on x86-64 as anywhere.
+                    ValidCase{"portable", EveryProcessor, 1, 1, ProductPassTotal}));
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");

@@ -24,7 +24,23 @@ namespace {
 
 constexpr int CheapScene = 6;  // about 22 iterations a pixel
 constexpr uint32_t CheapSceneSum = scene_sums::ProductRule[CheapScene];  // the same by either rule
-constexpr uint32_t SixLanePassTotal = scene_sums::FirstSixByAdditionsPassTotal;
+
+// The kernel the engine's own cases run with: on x86-64 the six-lane kernel,
+// whose first six real parts come from additions; elsewhere the portable
+// kernel, by the product rule, which every processor runs.
+struct EngineKernel {
+  KernelId id;
+  reference::RealParts rule;
+  uint32_t passTotal;
+  int runEverywhere;  // kernels every processor of the architecture runs
+};
+#if defined(__x86_64__)
+constexpr EngineKernel Engine = {KernelId::SixLane, reference::RealParts::FirstSixByAdditions,
+                                 scene_sums::FirstSixByAdditionsPassTotal, 2};  // pair and six-lane
+#else
+constexpr EngineKernel Engine = {KernelId::Portable, reference::RealParts::ProductRule,
+                                 scene_sums::ProductRulePassTotal, 1};  // portable
+#endif
 
 // The reference's sum of one row of a scene.
 uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {
@@ -72,7 +88,7 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
     const auto rule = kernel == KernelId::SixLane ? reference::RealParts::FirstSixByAdditions
                                                   : reference::RealParts::ProductRule;
     SCOPED_TRACE(FactsOf(kernel).name);
-    if (!KernelRuns(kernel, ProcessorInstructionSets)) continue;
+    if (!KernelRuns(kernel, ProcessorInstructionSets) || BodiesOf(kernel) == nullptr) continue;
     ++ran;
     EngineSetup setup;
     setup.kernel = kernel;
@@ -97,7 +113,7 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
       EXPECT_GT(rowsByWorker[w], 0);
     }
   }
-  EXPECT_GE(ran, 2) << "the pair and six-lane kernels run on every x86-64 processor";
+  EXPECT_GE(ran, Engine.runEverywhere) << "kernels every processor of this architecture runs";
 }
 
 TEST(RunEngine, RefusesAKernelThisProcessorCannotRun) {
@@ -117,7 +133,7 @@ TEST(RunEngine, RefusesAKernelThisProcessorCannotRun) {
 
 TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   EngineSetup setup;
-  setup.kernel = KernelId::SixLane;
+  setup.kernel = Engine.id;
   setup.threads = 3;
   RunEngine engine(setup);
   std::vector<int> order;
@@ -130,15 +146,15 @@ TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   });
   EXPECT_EQ(rendered, SceneCount);
   EXPECT_EQ(order, (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}));
-  EXPECT_EQ(passTotal, SixLanePassTotal);
+  EXPECT_EQ(passTotal, Engine.passTotal);
   // The frame shows scene 0, the last of the pass.
-  const frame_check::Result frame = CompareFrame(engine, 0, reference::RealParts::FirstSixByAdditions);
+  const frame_check::Result frame = CompareFrame(engine, 0, Engine.rule);
   EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
 }
 
 TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {
   EngineSetup setup;
-  setup.kernel = KernelId::SixLane;
+  setup.kernel = Engine.id;
   setup.threads = 2;
   RunEngine engine(setup);
   std::atomic<bool> stop{false};
@@ -157,9 +173,9 @@ TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {
 }
 
 TEST(RunEngine, PlantedFaultMovesOneCountOfItsRowInItsPassOnly) {
-  const auto rule = reference::RealParts::FirstSixByAdditions;
+  const auto rule = Engine.rule;
   EngineSetup setup;
-  setup.kernel = KernelId::SixLane;
+  setup.kernel = Engine.id;
   setup.threads = 2;
   setup.fault = RowFault{2, CheapScene, 300, 7};
   RunEngine engine(setup);
@@ -181,7 +197,7 @@ TEST(RunEngine, PlantedFaultMovesOneCountOfItsRowInItsPassOnly) {
 TEST(RunEngine, MoreWorkersThanRowsOrProcessors) {
   const std::vector<int> processors = AffinityProcessors();
   EngineSetup setup;
-  setup.kernel = KernelId::SixLane;
+  setup.kernel = Engine.id;
   setup.threads = ImageSize + 40;  // workers 600 and up find no row
   setup.processors = processors;
   RunEngine engine(setup);

@@ -1,3 +1,4 @@
+// The brand string of CPUID leaves 0x80000002 ... 0x80000004.
 #include "cli/host/processor_brand.h"
 
 #include <cpuid.h>

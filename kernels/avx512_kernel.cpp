@@ -158,6 +158,38 @@ inline bool Avx512Refill(RowsState& s, int v, __mmask8 done, __mmask8 retired, i
   return s.running <= s.stopAtOrBelow;
 }
 
+// Avx512Refill for the steps' loop, where every lane finished is counted
+// (retired == done) and the next ticket to hand out is kept in a register
+// (`next`, s.next stale until the steps end). While eight more columns are
+// left in the row being handed out, every done lane takes one of them, and
+// s.running is unchanged.
+inline bool Avx512Finish(RowsState& s, int v, __mmask8 done, int32_t now, int32_t first, int32_t& next,
+                         __m512d& x, __m512d& y) {
+  const int32_t column = next & (TicketsPerRow - 1);
+  if (column + Lanes < Columns) [[likely]] {
+    // counts[ticket's entry] = now - start.
+    const __m256i counts = _mm256_sub_epi32(_mm256_set1_epi32(now), s.start[v]);
+    const __m256i entries = _mm256_and_si256(s.ticket[v], _mm256_set1_epi32(EntryBits));
+    _mm256_mask_i32scatter_epi32(s.counts, done, entries, counts, 4);
+    // Tickets next, next + 1, ... in lane order; x = cx, y = cy.
+    const __m256i tickets = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(next));
+    s.ticket[v] = _mm256_mask_expand_epi32(s.ticket[v], done, tickets);
+    s.start[v] = _mm256_mask_mov_epi32(s.start[v], done, _mm256_set1_epi32(first));
+    const __m512d cx = _mm512_mask_expandloadu_pd(s.cx[v], done, &s.columnCx[column]);
+    const __m512d cy = _mm512_mask_mov_pd(s.cy[v], done, s.rowCy);
+    s.cx[v] = cx;
+    s.cy[v] = cy;
+    x = _mm512_mask_mov_pd(x, done, cx);
+    y = _mm512_mask_mov_pd(y, done, cy);
+    next += LanesIn.of[done];
+    return false;
+  }
+  s.next = next;
+  const bool end = Avx512Refill(s, v, done, done, now, first, x, y);
+  next = s.next;
+  return end;
+}
+
 // Runs steps of `vectors` vectors from step g on, refilling lanes as they
 // finish, until a step at which a refill says to end. At each deadline the
 // lanes that have had their 2400 iterations are finished and refilled in the
@@ -177,6 +209,7 @@ template <int VectorCount>
   const __m512d two = _mm512_set1_pd(s.doubling);
   const __m512i four = _mm512_castpd_si512(_mm512_set1_pd(BailoutSquared));
   int32_t deadline = s.deadline;
+  int32_t next = s.next;
   int32_t stop = deadline;  // the deadline, or the step at which a refill said to end
   bool ending = false;      // whether a refill said to end
   for (;;) {
@@ -200,7 +233,7 @@ template <int VectorCount>
       if (pending[v] != 0) [[unlikely]] {
         // Outside at step g - 1: count (g - 1) - start + 1; this step's
         // iteration of theirs and its test are dropped.
-        if (Avx512Refill(*c, v, pending[v], pending[v], g, g + 1, x[v], y[v])) {
+        if (Avx512Finish(*c, v, pending[v], g, g + 1, next, x[v], y[v])) {
           stop = g;
           ending = true;
         }
@@ -223,7 +256,7 @@ template <int VectorCount>
       for (int v = 0; v < VectorCount; ++v) {
         const __mmask8 done = _mm256_cmpeq_epi32_mask(c->start[v], limit);
         if (done != 0) {
-          leave |= Avx512Refill(*c, v, done, done, g + 1, g + 1, x[v], y[v]);
+          leave |= Avx512Finish(*c, v, done, g + 1, g + 1, next, x[v], y[v]);
           pending[v] &= static_cast<__mmask8>(~done);
         }
         earliest = _mm256_min_epi32(earliest, c->start[v]);
@@ -247,7 +280,7 @@ template <int VectorCount>
 #pragma GCC unroll 8
   for (int v = 0; v < VectorCount; ++v) {
     const __mmask8 done = pending[v] | _mm256_cmpeq_epi32_mask(s.start[v], limit);
-    if (done != 0) Avx512Refill(s, v, done, done, g + 1, g + 1, x[v], y[v]);
+    if (done != 0) Avx512Finish(s, v, done, g + 1, g + 1, next, x[v], y[v]);
     earliest = _mm256_min_epi32(earliest, s.start[v]);
     s.x[v] = x[v];
     s.y[v] = y[v];
@@ -257,6 +290,7 @@ template <int VectorCount>
   int32_t first = Parked;
   for (int32_t start : starts) first = start < first ? start : first;
   s.deadline = first + LastIteration;
+  s.next = next;
   return g + 1;
 }
 

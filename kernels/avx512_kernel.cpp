@@ -244,37 +244,35 @@ template <int VectorCount>
     }
     if (g == stop) [[unlikely]] {
       if (g != deadline) break;
-      // The lanes that have had their 2400 iterations: count g - start + 1;
-      // new columns start at g + 1, and their test at step g is no longer
-      // pending. They are finished here, without leaving the loop: interior
-      // pixels reach the limit every few dozen steps, and each exit and
-      // re-entry cost several times a refill.
+      // The lanes that have had their 2400 iterations: count g - start + 1,
+      // as for a lane outside at step g. They join the lanes outside at g,
+      // finished at the next step without leaving the loop (interior pixels
+      // reach the limit every few dozen steps, and each exit and re-entry
+      // cost several times a refill), and without a branch per vector here.
+      // The next deadline is that of the earliest-started lane left, or, at
+      // the latest, of the lanes refilled at the next step.
       const __m256i limit = _mm256_set1_epi32(g - LastIteration);
       __m256i earliest = _mm256_set1_epi32(Parked);
-      bool leave = false;
 #pragma GCC unroll 8
       for (int v = 0; v < VectorCount; ++v) {
         const __mmask8 done = _mm256_cmpeq_epi32_mask(c->start[v], limit);
-        if (done != 0) {
-          leave |= Avx512Finish(*c, v, done, g + 1, g + 1, next, x[v], y[v]);
-          pending[v] &= static_cast<__mmask8>(~done);
-        }
-        earliest = _mm256_min_epi32(earliest, c->start[v]);
+        pending[v] |= done;
+        earliest = _mm256_mask_min_epi32(earliest, static_cast<__mmask8>(~done), earliest, c->start[v]);
       }
       alignas(32) int32_t starts[Lanes];
       _mm256_store_si256(reinterpret_cast<__m256i*>(starts), earliest);
-      int32_t first = Parked;
+      int32_t first = g + 2;
       for (int32_t start : starts) first = start < first ? start : first;
       deadline = first + LastIteration;
       s.deadline = deadline;
-      if (leave || ending) break;
+      if (ending) break;
       stop = deadline;
     }
     ++g;
   }
   // Step g's outside lanes: count g - start + 1; new columns start at g + 1.
-  // (The loop has finished those at the limit at every deadline already;
-  // the test for them finds none.)
+  // (At a deadline the loop has put those at the limit among them already;
+  // the test for them finds no others.)
   const __m256i limit = _mm256_set1_epi32(g - LastIteration);
   __m256i earliest = _mm256_set1_epi32(Parked);
 #pragma GCC unroll 8

@@ -29,10 +29,12 @@ struct alignas(64) BranchLanes {
 // xorshift generator instead of the lanes outside, taken where the vector's
 // six bits of the draw are all ones and `enabled` has them (enabled = 0:
 // never taken, the same operations). Where taken, the branch counts, and
-// with Refill also gives one lane of the vector a new point the way the
-// kernel's refill does: its cx by a masked expand load into the lane state
-// that the next step reads, x = cx, y = 0.
-template <bool Refill>
+// with a refill also gives one lane of the vector a new point the way the
+// kernel's refill does: its cx by a masked expand from the table into the
+// lane state that the next step reads, x = cx, y = 0; the expand reads the
+// table itself (FromMemory) or a register loaded from it.
+enum class Refill { None, FromMemory, FromRegister };
+template <Refill Kind>
 [[gnu::noinline]] uint64_t PlantedBranchSteps(int32_t steps, double doubling, uint64_t enabled, uint64_t* taken) {
   BranchLanes lanes;
   __m512d x[BranchVectors], y[BranchVectors];
@@ -66,9 +68,17 @@ template <bool Refill>
       outside |= _mm512_cmpgt_epi64_mask(_mm512_castpd_si512(m), four);
       if (((previous >> (v * DrawBits)) & enabled & Draw) == Draw) [[unlikely]] {
         ++count;
-        if constexpr (Refill) {
+        if constexpr (Kind != Refill::None) {
           const __mmask8 lane = static_cast<__mmask8>(1u << (count & 7));
-          const __m512d fresh = _mm512_mask_expandloadu_pd(c->cx[v], lane, &c->fresh[(count >> 3) & 63]);
+          __m512d fresh;
+          if constexpr (Kind == Refill::FromMemory) {
+            fresh = _mm512_mask_expandloadu_pd(c->cx[v], lane, &c->fresh[(count >> 3) & 63]);
+          } else {
+            // Hidden from the compiler, the load is not folded into the expand.
+            __m512d table = _mm512_loadu_pd(&c->fresh[(count >> 3) & 63]);
+            asm("" : "+v"(table));
+            fresh = _mm512_mask_expand_pd(c->cx[v], lane, table);
+          }
           c->cx[v] = fresh;
           x[v] = _mm512_mask_mov_pd(x[v], lane, fresh);
           y[v] = _mm512_mask_mov_pd(y[v], lane, cy);
@@ -91,9 +101,17 @@ template <bool Refill>
 
 uint64_t Avx512PlantedBranchSteps(int32_t steps, double doubling, PlantedBranch branch, uint64_t* takenCount) {
   const uint64_t enabled = branch == PlantedBranch::NeverTaken ? 0 : ~uint64_t{0};
-  const uint64_t done = branch == PlantedBranch::TakenWithRefill
-                            ? PlantedBranchSteps<true>(steps, doubling, enabled, takenCount)
-                            : PlantedBranchSteps<false>(steps, doubling, enabled, takenCount);
+  uint64_t done = 0;
+  switch (branch) {
+    case PlantedBranch::NeverTaken:
+    case PlantedBranch::TakenEmpty: done = PlantedBranchSteps<Refill::None>(steps, doubling, enabled, takenCount); break;
+    case PlantedBranch::TakenWithRefill:
+      done = PlantedBranchSteps<Refill::FromMemory>(steps, doubling, enabled, takenCount);
+      break;
+    case PlantedBranch::TakenWithRegisterRefill:
+      done = PlantedBranchSteps<Refill::FromRegister>(steps, doubling, enabled, takenCount);
+      break;
+  }
   _mm256_zeroupper();
   return done;
 }

@@ -223,7 +223,8 @@ void PassAgainstSteadyStateOf(benchmark::State& state, KernelId kernel, SteadySt
 // never-escaping points with a branch per vector and step, timed in turn
 // never taken and taken at random one time in 64 (as often as the refill
 // branch in a pass), doing nothing (refill:0) or putting a new point into
-// the vector as a refill does (refill:1). Counters: both rates, the share of
+// the vector as a refill does, by an expand that reads the table of cx
+// (refill:1) or a register loaded from it (refill:2). Counters: both rates, the share of
 // vector-steps that took the branch, and the nanoseconds each taken branch
 // added.
 void Avx512PlantedBranchCost(benchmark::State& state) {
@@ -231,7 +232,9 @@ void Avx512PlantedBranchCost(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   using wide_bench::PlantedBranch;
   constexpr int32_t Steps = ImageSize * IterationLimit / 24;
-  const PlantedBranch taking = state.range(0) != 0 ? PlantedBranch::TakenWithRefill : PlantedBranch::TakenEmpty;
+  constexpr PlantedBranch Kinds[] = {PlantedBranch::TakenEmpty, PlantedBranch::TakenWithRefill,
+                                     PlantedBranch::TakenWithRegisterRefill};
+  const PlantedBranch taking = Kinds[state.range(0)];
   double done[2] = {}, seconds[2] = {};
   uint64_t taken = 0;
   for (auto _ : state) {
@@ -360,7 +363,7 @@ BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchm
 BENCHMARK(Avx2PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512RowByRowPassAgainstSteadyState)->Unit(benchmark::kMillisecond);
-BENCHMARK(Avx512PlantedBranchCost)->ArgName("refill")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512PlantedBranchCost)->ArgName("refill")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -19,10 +19,12 @@ uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
 // branch, on a value of the step before: never taken, or taken at random one
 // time in 64 (about as often as the refill branch in a pass), doing nothing
 // but count or also putting one new point into the vector as a refill does
-// (a masked expand load into the lane state the next step reads). Returns
+// (a masked expand from the table of cx, with the table in memory as its
+// operand or first loaded into a register, into the lane state the next
+// step reads). Returns
 // the pixel-iterations done (0 if a point escaped) and leaves in *takenCount
 // how often the branch was taken.
-enum class PlantedBranch { NeverTaken, TakenEmpty, TakenWithRefill };
+enum class PlantedBranch { NeverTaken, TakenEmpty, TakenWithRefill, TakenWithRegisterRefill };
 uint64_t Avx512PlantedBranchSteps(int32_t steps, double doubling, PlantedBranch branch, uint64_t* takenCount);
 
 // The row algorithm of kernels/refilled_lanes.h on AVX2 lanes (the AVX2

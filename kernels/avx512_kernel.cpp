@@ -192,9 +192,10 @@ inline bool Avx512Finish(RowsState& s, int v, __mmask8 done, int32_t now, int32_
 
 // Runs steps of `vectors` vectors from step g on, refilling lanes as they
 // finish, until a step at which a refill says to end. At each deadline the
-// lanes that have had their 2400 iterations are finished and refilled in the
-// loop, which goes on to the next deadline. Every lane outside at the last
-// step is finished before it returns; returns the step after it.
+// lanes that have had their 2400 iterations join those outside, finished and
+// refilled in the loop at the next step, which goes on to the next deadline.
+// Every lane outside at the last step is finished before it returns;
+// returns the step after it.
 template <int VectorCount>
 [[gnu::noinline]] int32_t Avx512Steps(RowsState& s, int32_t g) {
   __m512d x[VectorCount];

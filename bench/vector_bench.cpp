@@ -10,13 +10,16 @@
 //    and, per kernel, the pass (every row of the eight scenes through
 //    RenderRows) against the best steady state timed beside it
 //    (PassAgainstSteadyState: the share of the bound the pass reaches; for
-//    AVX-512 also one row at a time, RowByRowPassAgainstSteadyState);
+//    AVX-512 also one row at a time, RowByRowPassAgainstSteadyState); and
+//    what an unpredictable branch costs in the AVX-512 kernel's step, empty
+//    or refilling a lane (Avx512PlantedBranchCost);
 //  - on every allowed processor at once: one thread pinned to each runs the
 //    pass's rows, reporting the total rate and the rate per core.
 // A kernel whose instruction set the processor lacks is skipped with an error.
 // The templates are those of kernel_bench_body.h.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "bench/kernel_bench_body.h"
@@ -59,6 +62,48 @@ void Avx512PassAgainstSteadyState(benchmark::State& state) {
 void Avx512RowByRowPassAgainstSteadyState(benchmark::State& state) {
   PassAgainstSteadyStateOf<WideWorkerBinding<Avx512Kernel>>(state, KernelId::Avx512, wide_bench::Avx512SteadyState);
 }
+constexpr double Lanes512PerVector = 8;  // doubles in a zmm register
+
+// What an unpredictable branch costs in the AVX-512 kernel's step, the
+// kind its refills take about once a pixel: the step on eight vectors of
+// never-escaping points with a branch per vector and step, timed in turn
+// never taken and taken at random one time in 64 (as often as the refill
+// branch in a pass), doing nothing (refill:0) or putting a new point into
+// the vector as a refill does, by an expand that reads the table of cx
+// (refill:1) or a register loaded from it (refill:2). Counters: both rates, the share of
+// vector-steps that took the branch, and the nanoseconds each taken branch
+// added.
+void Avx512PlantedBranchCost(benchmark::State& state) {
+  if (!Runs(state, KernelId::Avx512)) return;
+  using Clock = std::chrono::steady_clock;
+  using wide_bench::PlantedBranch;
+  constexpr int32_t Steps = ImageSize * IterationLimit / 24;
+  constexpr PlantedBranch Kinds[] = {PlantedBranch::TakenEmpty, PlantedBranch::TakenWithRefill,
+                                     PlantedBranch::TakenWithRegisterRefill};
+  const PlantedBranch taking = Kinds[state.range(0)];
+  double done[2] = {}, seconds[2] = {};
+  uint64_t taken = 0;
+  for (auto _ : state) {
+    for (int planted = 0; planted < 2; ++planted) {
+      uint64_t count = 0;
+      const auto start = Clock::now();
+      const uint64_t iterations = wide_bench::Avx512PlantedBranchSteps(
+          Steps, Doubling, planted == 1 ? taking : PlantedBranch::NeverTaken, &count);
+      seconds[planted] += std::chrono::duration<double>(Clock::now() - start).count();
+      if (iterations == 0) {
+        state.SkipWithError("a never-escaping point escaped");
+        return;
+      }
+      done[planted] += static_cast<double>(iterations);
+      if (planted == 1) taken += count;
+    }
+  }
+  // The same work both ways: the planted run's extra time over its branches taken.
+  state.counters["never_taken"] = benchmark::Counter(done[0] / seconds[0]);
+  state.counters["one_in_64"] = benchmark::Counter(done[1] / seconds[1]);
+  state.counters["taken_share"] = static_cast<double>(taken) / (done[1] / Lanes512PerVector);
+  state.counters["ns_per_taken"] = 1e9 * (seconds[1] - seconds[0] * done[1] / done[0]) / static_cast<double>(taken);
+}
 void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
 void SixLaneAllCores(benchmark::State& state) { AllCoresOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
@@ -78,6 +123,7 @@ BENCHMARK(Avx512PassWithVectors)->ArgName("K")->DenseRange(2, 8, 2)->Unit(benchm
 BENCHMARK(Avx2PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512PassAgainstSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512RowByRowPassAgainstSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(Avx512PlantedBranchCost)->ArgName("refill")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx2AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Avx512AllCores)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SixLaneAllCores)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,19 @@ namespace orv::wide_bench {
 uint64_t Avx2SteadyState(int vectors, int32_t steps, double doubling);
 uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
 
+// The AVX-512 kernel's step on eight vectors of never-escaping points for
+// `steps` steps, with a branch per vector and step as the kernel's refill
+// branch, on a value of the step before: never taken, or taken at random one
+// time in 64 (about as often as the refill branch in a pass), doing nothing
+// but count or also putting one new point into the vector as a refill does
+// (a masked expand from the table of cx, with the table in memory as its
+// operand or first loaded into a register, into the lane state the next
+// step reads). Returns
+// the pixel-iterations done (0 if a point escaped) and leaves in *takenCount
+// how often the branch was taken.
+enum class PlantedBranch { NeverTaken, TakenEmpty, TakenWithRefill, TakenWithRegisterRefill };
+uint64_t Avx512PlantedBranchSteps(int32_t steps, double doubling, PlantedBranch branch, uint64_t* takenCount);
+
 // The row algorithm of kernels/refilled_lanes.h on AVX2 lanes (the AVX2
 // kernel's, in C++ instead of its assembly) with `vectors` vectors in
 // flight: how many pay. The kernel has 6. (The AVX-512 kernel takes its

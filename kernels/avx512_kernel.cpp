@@ -158,11 +158,44 @@ inline bool Avx512Refill(RowsState& s, int v, __mmask8 done, __mmask8 retired, i
   return s.running <= s.stopAtOrBelow;
 }
 
+// Avx512Refill for the steps' loop, where every lane finished is counted
+// (retired == done) and the next ticket to hand out is kept in a register
+// (`next`, s.next stale until the steps end). While eight more columns are
+// left in the row being handed out, every done lane takes one of them, and
+// s.running is unchanged.
+inline bool Avx512Finish(RowsState& s, int v, __mmask8 done, int32_t now, int32_t first, int32_t& next,
+                         __m512d& x, __m512d& y) {
+  const int32_t column = next & (TicketsPerRow - 1);
+  if (column + Lanes < Columns) [[likely]] {
+    // counts[ticket's entry] = now - start.
+    const __m256i counts = _mm256_sub_epi32(_mm256_set1_epi32(now), s.start[v]);
+    const __m256i entries = _mm256_and_si256(s.ticket[v], _mm256_set1_epi32(EntryBits));
+    _mm256_mask_i32scatter_epi32(s.counts, done, entries, counts, 4);
+    // Tickets next, next + 1, ... in lane order; x = cx, y = cy.
+    const __m256i tickets = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(next));
+    s.ticket[v] = _mm256_mask_expand_epi32(s.ticket[v], done, tickets);
+    s.start[v] = _mm256_mask_mov_epi32(s.start[v], done, _mm256_set1_epi32(first));
+    const __m512d cx = _mm512_mask_expandloadu_pd(s.cx[v], done, &s.columnCx[column]);
+    const __m512d cy = _mm512_mask_mov_pd(s.cy[v], done, s.rowCy);
+    s.cx[v] = cx;
+    s.cy[v] = cy;
+    x = _mm512_mask_mov_pd(x, done, cx);
+    y = _mm512_mask_mov_pd(y, done, cy);
+    next += LanesIn.of[done];
+    return false;
+  }
+  s.next = next;
+  const bool end = Avx512Refill(s, v, done, done, now, first, x, y);
+  next = s.next;
+  return end;
+}
+
 // Runs steps of `vectors` vectors from step g on, refilling lanes as they
 // finish, until a step at which a refill says to end. At each deadline the
-// lanes that have had their 2400 iterations are finished and refilled in the
-// loop, which goes on to the next deadline. Every lane outside at the last
-// step is finished before it returns; returns the step after it.
+// lanes that have had their 2400 iterations join those outside, finished and
+// refilled in the loop at the next step, which goes on to the next deadline.
+// Every lane outside at the last step is finished before it returns;
+// returns the step after it.
 template <int VectorCount>
 [[gnu::noinline]] int32_t Avx512Steps(RowsState& s, int32_t g) {
   __m512d x[VectorCount];
@@ -177,6 +210,7 @@ template <int VectorCount>
   const __m512d two = _mm512_set1_pd(s.doubling);
   const __m512i four = _mm512_castpd_si512(_mm512_set1_pd(BailoutSquared));
   int32_t deadline = s.deadline;
+  int32_t next = s.next;
   int32_t stop = deadline;  // the deadline, or the step at which a refill said to end
   bool ending = false;      // whether a refill said to end
   for (;;) {
@@ -200,7 +234,7 @@ template <int VectorCount>
       if (pending[v] != 0) [[unlikely]] {
         // Outside at step g - 1: count (g - 1) - start + 1; this step's
         // iteration of theirs and its test are dropped.
-        if (Avx512Refill(*c, v, pending[v], pending[v], g, g + 1, x[v], y[v])) {
+        if (Avx512Finish(*c, v, pending[v], g, g + 1, next, x[v], y[v])) {
           stop = g;
           ending = true;
         }
@@ -211,43 +245,41 @@ template <int VectorCount>
     }
     if (g == stop) [[unlikely]] {
       if (g != deadline) break;
-      // The lanes that have had their 2400 iterations: count g - start + 1;
-      // new columns start at g + 1, and their test at step g is no longer
-      // pending. They are finished here, without leaving the loop: interior
-      // pixels reach the limit every few dozen steps, and each exit and
-      // re-entry cost several times a refill.
+      // The lanes that have had their 2400 iterations: count g - start + 1,
+      // as for a lane outside at step g. They join the lanes outside at g,
+      // finished at the next step without leaving the loop (interior pixels
+      // reach the limit every few dozen steps, and each exit and re-entry
+      // cost several times a refill), and without a branch per vector here.
+      // The next deadline is that of the earliest-started lane left, or, at
+      // the latest, of the lanes refilled at the next step.
       const __m256i limit = _mm256_set1_epi32(g - LastIteration);
       __m256i earliest = _mm256_set1_epi32(Parked);
-      bool leave = false;
 #pragma GCC unroll 8
       for (int v = 0; v < VectorCount; ++v) {
         const __mmask8 done = _mm256_cmpeq_epi32_mask(c->start[v], limit);
-        if (done != 0) {
-          leave |= Avx512Refill(*c, v, done, done, g + 1, g + 1, x[v], y[v]);
-          pending[v] &= static_cast<__mmask8>(~done);
-        }
-        earliest = _mm256_min_epi32(earliest, c->start[v]);
+        pending[v] |= done;
+        earliest = _mm256_mask_min_epi32(earliest, static_cast<__mmask8>(~done), earliest, c->start[v]);
       }
       alignas(32) int32_t starts[Lanes];
       _mm256_store_si256(reinterpret_cast<__m256i*>(starts), earliest);
-      int32_t first = Parked;
+      int32_t first = g + 2;
       for (int32_t start : starts) first = start < first ? start : first;
       deadline = first + LastIteration;
       s.deadline = deadline;
-      if (leave || ending) break;
+      if (ending) break;
       stop = deadline;
     }
     ++g;
   }
   // Step g's outside lanes: count g - start + 1; new columns start at g + 1.
-  // (The loop has finished those at the limit at every deadline already;
-  // the test for them finds none.)
+  // (At a deadline the loop has put those at the limit among them already;
+  // the test for them finds no others.)
   const __m256i limit = _mm256_set1_epi32(g - LastIteration);
   __m256i earliest = _mm256_set1_epi32(Parked);
 #pragma GCC unroll 8
   for (int v = 0; v < VectorCount; ++v) {
     const __mmask8 done = pending[v] | _mm256_cmpeq_epi32_mask(s.start[v], limit);
-    if (done != 0) Avx512Refill(s, v, done, done, g + 1, g + 1, x[v], y[v]);
+    if (done != 0) Avx512Finish(s, v, done, g + 1, g + 1, next, x[v], y[v]);
     earliest = _mm256_min_epi32(earliest, s.start[v]);
     s.x[v] = x[v];
     s.y[v] = y[v];
@@ -257,6 +289,7 @@ template <int VectorCount>
   int32_t first = Parked;
   for (int32_t start : starts) first = start < first ? start : first;
   s.deadline = first + LastIteration;
+  s.next = next;
   return g + 1;
 }
 

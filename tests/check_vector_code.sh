@@ -31,20 +31,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/machine_code_checks.sh"
 
 # Prints "function: instruction" for every VEX or EVEX instruction (their
 # mnemonics alone begin with v among what compilers emit).
-vex_sites() {
-  disassemble "$1" | awk '
-    /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
-    /^[[:space:]]*[0-9a-f]+:[[:space:]]+v[a-z]/ { sub(/^[[:space:]]*[0-9a-f]+:[[:space:]]*/, ""); print fn ": " $0 }'
-}
-
-require() {  # require FILE LISTING REGEX WHAT
-  grep -Eq "$3" <<<"$2" || fail "$(basename "$1") has no $4"
-}
-refuse() {  # refuse FILE LISTING REGEX WHAT
-  local found
-  found=$(grep -Em3 "$3" <<<"$2" || true)
-  [ -z "$found" ] || fail "$(basename "$1") has $4:"$'\n'"$found"
-}
+vex_sites() { function_sites "$1" "v[a-z]"; }
 
 run_check() {
   local check=$1

@@ -1,6 +1,7 @@
 # Sourced by the machine-code checks (check_vector_code.sh,
-# windows/check_instruction_sets.sh), after they set $objdump: a count of
-# failures, disassembly, and the walk over the command line's groups
+# check_arm_vector_code.sh, windows/check_instruction_sets.sh), after they
+# set $objdump: a count of failures, disassembly, the instructions by
+# function, the checks that a listing has or lacks a pattern, and the walk over the command line's groups
 # "CHECK FILE... [-- CHECK FILE...]...".
 
 failures=0
@@ -10,6 +11,23 @@ fail() {
 }
 
 disassemble() { "$objdump" -d -C --no-show-raw-insn "$1"; }
+
+# Prints "function: instruction" for every instruction of FILE whose
+# mnemonic matches FIRST (an awk regular expression: its first letters).
+function_sites() {  # function_sites FILE FIRST
+  disassemble "$1" | awk -v first="$2" '
+    /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
+    $0 ~ ("^[[:space:]]*[0-9a-f]+:[[:space:]]+" first) { sub(/^[[:space:]]*[0-9a-f]+:[[:space:]]*/, ""); print fn ": " $0 }'
+}
+
+require() {  # require FILE LISTING REGEX WHAT
+  grep -Eq "$3" <<<"$2" || fail "$(basename "$1") has no $4"
+}
+refuse() {  # refuse FILE LISTING REGEX WHAT
+  local found
+  found=$(grep -Em3 "$3" <<<"$2" || true)
+  [ -z "$found" ] || fail "$(basename "$1") has $4:"$'\n'"$found"
+}
 
 # Calls run_check with each group's words, a word that is a CMake list
 # (a;b;c) split into its files; then exits 1 if anything failed, or says PASS.

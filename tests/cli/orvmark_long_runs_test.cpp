@@ -389,10 +389,13 @@ TEST_F(LongRuns, WrongCountExitsWithOneWhenTheJsonCannotBeWrittenEither) {
     const char* line;
     const char* fault;
   };
+  // No warm-up passes: scaling's would come before each thread count, and
+  // the JSON's end is the point here.
   const Case cases[] = {
       {"stress --duration 1s --threads 2 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 1 300"},
-      {"scaling --passes 1 --kernel six-lane --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 17 300"},
-      {"--kernel six-lane --threads 2 --runs 1 --passes 1 --json full.json", "ORVMARK_PLANTED_FAULT=1 1 5 300 7"},
+      {"scaling --passes 1 --warmup 0 --kernel six-lane --json full.json", "ORVMARK_PLANTED_FAULT=1 1 7 17 300"},
+      {"--kernel six-lane --threads 2 --runs 1 --passes 1 --warmup 0 --json full.json",
+       "ORVMARK_PLANTED_FAULT=1 1 5 300 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

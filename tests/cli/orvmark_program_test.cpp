@@ -509,7 +509,8 @@ TEST_F(Orvmark, JsonAndChartInOneFileThroughALinkAreRefused) {
 // FIFO are written, the link's file is replaced and the link stays. The
 // device is the null device made in the test's own directory.
 TEST_F(Orvmark, JsonOntoADeviceAFifoOrALinkWritesThroughIt) {
-  const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --json ";
+  // No warm-up pass: where the JSON goes is the point, not what runs first.
+  const std::string run = "--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0 --json ";
   const bool mknodAllowed = mknod((work_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   if (mknodAllowed) {
     const OrvmarkRun device = Run(run + "null");
@@ -551,7 +552,7 @@ TEST_F(Orvmark, ClosedStandardDescriptorsAreNotTakenByTheJsonFile) {
   for (const char* closed : {">&-", "<&- >&-", ">&- 2>&-"}) {
     SCOPED_TRACE(closed);
     const OrvmarkRun run =
-        RunRedirected("--kernel six-lane --threads 1 --passes 1 --runs 1 --json out.json", closed);
+        RunRedirected("--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0 --json out.json", closed);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string text = ReadFile(work_ / "out.json");
     ASSERT_TRUE(json::accept(text)) << text.substr(0, 300);
@@ -568,8 +569,9 @@ TEST_F(Orvmark, ClosedStandardDescriptorsAreNotTakenByTheJsonFile) {
 TEST_F(Orvmark, ReportOnAFullDeviceEndsWithExitOneAndOneLine) {
   const fs::path full = dir_ / "full";
   if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted here";
-  for (const char* arguments : {"--kernel six-lane --threads 1 --passes 1 --runs 1 --json r.json",
-                                "--kernel six-lane --threads 1 --passes 1 --runs 1 --json -", "--help", "run --help",
+  for (const char* arguments : {"--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0 --json r.json",
+                                "--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0 --json -", "--help",
+                                "run --help",
                                 "--version", "info", "stress --duration 1s --threads 1 --json r.json"}) {
     SCOPED_TRACE(arguments);
     const OrvmarkRun run = RunRedirected(arguments, ">'" + full.string() + "'");
@@ -749,8 +751,10 @@ TEST_F(Orvmark, WarmupPassesRunBeforeTheTimedRunsAndAreNotCounted) {
   // One pass against three: about three times the processor time.
   EXPECT_GT(two.processorSeconds, 2 * none.processorSeconds)
       << none.processorSeconds << " s without, " << two.processorSeconds << " s with";
+}
 
-  // Scaling on one processor (one thread count) the same way.
+// Scaling on one processor (one thread count) the same way.
+TEST_F(Orvmark, WarmupPassesRunBeforeEachThreadCountOfScalingAndAreNotCounted) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   sched_getaffinity(0, sizeof allowed, &allowed);

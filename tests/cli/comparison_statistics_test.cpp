@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "cli/report/statistics.h"
+#include "cli/engine/statistics.h"
 #include "tests/rank_reference.h"
 
 namespace orv::cli {

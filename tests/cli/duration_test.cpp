@@ -1,7 +1,8 @@
 // Durations as typed on the command line, and the clock text of the progress line.
 #include <gtest/gtest.h>
 
-#include "cli/report/duration.h"
+#include "cli/command/duration.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 namespace {

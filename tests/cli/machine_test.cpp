@@ -18,7 +18,7 @@
 #include "cli/host/machine.h"
 #include "cli/host/machine_files.h"
 #include "cli/host/measured_clock.h"
-#include "cli/host/processor_identity.h"
+#include "cli/host/processor.h"
 #include "cli/report/machine_report.h"
 #include "tests/text_files.h"
 

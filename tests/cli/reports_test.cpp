@@ -4,8 +4,12 @@
 #include <signal.h>
 
 #include "cli/engine/speed.h"
+#include "cli/command/outputs.h"
+#include "cli/engine/scaling_run.h"
+#include "cli/host/signals.h"
+#include "cli/report/json_report.h"
 #include "cli/report/scaling_report.h"
-#include "cli/report/statistics.h"
+#include "cli/engine/statistics.h"
 #include "cli/report/stress_report.h"
 
 namespace orv::cli {
@@ -106,24 +110,24 @@ TEST(Scaling, RowsTableAndJson) {
   EXPECT_EQ(json["rows"][1]["pass_speeds"].size(), 4u);
 }
 
-SceneMismatch FaultOnProcessor(int pass, int processor) {
+WrongScene FaultOnProcessor(int pass, int processor) {
   return {pass, 4, 471153019, 471153020, {{17, processor, 300000, 300001}}};
 }
 
 TEST(StressReport, MismatchLines) {
-  EXPECT_EQ(MismatchText({2, 6, 8002243, 8002242, {}}), "wrong count: pass 2, scene 6: expected 8002243, got 8002242");
-  EXPECT_EQ(MismatchText(FaultOnProcessor(3, 5)),
+  EXPECT_EQ(WrongSceneText({2, 6, 8002243, 8002242, {}}), "wrong count: pass 2, scene 6: expected 8002243, got 8002242");
+  EXPECT_EQ(WrongSceneText(FaultOnProcessor(3, 5)),
             "wrong count: pass 3, scene 4: expected 471153019, got 471153020; "
             "row 17 on processor 5 (expected 300000, got 300001)");
-  SceneMismatch many{1, 0, 10, 16, {}};
+  WrongScene many{1, 0, 10, 16, {}};
   for (int r = 0; r < 6; ++r) many.rows.push_back({r, r == 0 ? -1 : 2, 0, 1});
-  EXPECT_EQ(MismatchText(many),
+  EXPECT_EQ(WrongSceneText(many),
             "wrong count: pass 1, scene 0: expected 10, got 16; row 0 on an unknown processor (expected 0, got 1), "
             "row 1 on processor 2 (expected 0, got 1), row 2 on processor 2 (expected 0, got 1), "
             "row 3 on processor 2 (expected 0, got 1) and 2 more rows");
   many.rows.pop_back();
-  EXPECT_NE(MismatchText(many).find("(expected 0, got 1) and 1 more row"), std::string::npos) << MismatchText(many);
-  EXPECT_EQ(MismatchText(many).find("more rows"), std::string::npos) << MismatchText(many);
+  EXPECT_NE(WrongSceneText(many).find("(expected 0, got 1) and 1 more row"), std::string::npos) << WrongSceneText(many);
+  EXPECT_EQ(WrongSceneText(many).find("more rows"), std::string::npos) << WrongSceneText(many);
 }
 
 TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
@@ -147,7 +151,7 @@ BenchmarkResult StressRun(KernelId kernel, int threads, std::chrono::seconds dur
   return r;
 }
 
-RunRecord Pass(double speed, std::vector<SceneMismatch> wrongScenes = {}) {
+RunRecord Pass(double speed, std::vector<WrongScene> wrongScenes = {}) {
   RunRecord pass;
   pass.iterations = 998924025;
   pass.speed = speed;
@@ -234,15 +238,15 @@ TEST(StressReport, Json) {
 
 TEST(StressReport, ExitCodes) {
   BenchmarkResult r = StressRun(KernelId::SixLane, 1, std::chrono::seconds(1));
-  EXPECT_EQ(StressExitCode(r), 0);
+  EXPECT_EQ(LongRunExitCode(r), 0);
   r.runs.push_back(Pass(1000, {{1, 0, 1, 2, {}}}));
-  EXPECT_EQ(StressExitCode(r), 1);
+  EXPECT_EQ(LongRunExitCode(r), 1);
   // A signal's code wins; the summary still tells of the errors.
   r.stopSignal = SIGINT;
-  EXPECT_EQ(StressExitCode(r), 130);
+  EXPECT_EQ(LongRunExitCode(r), 130);
   r.runs.clear();
   r.stopSignal = SIGTERM;
-  EXPECT_EQ(StressExitCode(r), 143);
+  EXPECT_EQ(LongRunExitCode(r), 143);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ struct Command {
 
 using AddCommand = Command (*)(CLI::App& app, const std::string& version);
 
+// A command added to app as `subcommand`, with its own help, whose run is
+// refused (one line, exit code 2) where one of run's options came before its
+// name on the line: they belong to run and would be lost.
+Command CommandAfterRunOptions(CLI::App& app, CLI::App* subcommand, std::function<int()> run);
+
 // The timed runs, their reports and the JSON; run's options live on the
 // program itself, as no command name means run.
 Command AddRunCommand(CLI::App& app, const std::string& version);

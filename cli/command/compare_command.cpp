@@ -68,14 +68,7 @@ Command AddCompareCommand(CLI::App& app, const std::string& version) {
       ->check(FileNameError);
   command->add_option("--csv", options->csv, "also write it as CSV to FILE (- : standard output)")
       ->check(FileNameError);
-  const auto runOption = WatchRunOptions(app, *command);
-  return {command, [command] { return command->help("orvmark"); },
-          [options, runOption, version] {
-            if (*runOption) {
-              return Refuse(**runOption + " before compare belongs to run; give compare's options after its name");
-            }
-            return CompareCommand(*options, version);
-          }};
+  return CommandAfterRunOptions(app, command, [options, version] { return CompareCommand(*options, version); });
 }
 
 }  // namespace orv::cli

@@ -5,6 +5,7 @@
 
 #include "cli/command/commands.h"
 #include "cli/command/duration.h"
+#include "cli/command/outputs.h"
 #include "cli/host/exit_codes.h"
 #include "cli/report/chart.h"
 
@@ -75,6 +76,19 @@ std::shared_ptr<const std::optional<std::string>> WatchRunOptions(CLI::App& app,
   auto given = std::make_shared<std::optional<std::string>>();
   command.callback([&app, given] { *given = RunOptionGiven(app); });
   return given;
+}
+
+Command CommandAfterRunOptions(CLI::App& app, CLI::App* subcommand, std::function<int()> run) {
+  const auto runOption = WatchRunOptions(app, *subcommand);
+  const std::string name = subcommand->get_name();
+  return {subcommand, [subcommand] { return subcommand->help("orvmark"); },
+          [runOption, name, run = std::move(run)] {
+            if (*runOption) {
+              return Refuse(**runOption + " before " + name + " belongs to run; give " + name +
+                            "'s options after its name");
+            }
+            return run();
+          }};
 }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {

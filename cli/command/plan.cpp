@@ -1,5 +1,6 @@
 #include "cli/command/plan.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/command/kernel_option.h"
@@ -10,25 +11,21 @@
 namespace orv::cli {
 namespace {
 
-// What every plan starts from: the command and version, the kernel, the
-// processors of the affinity mask and the quota, and the threads this
-// process gets by default.
-struct Budget {
-  ResultContext context;
-  std::vector<int> processors;
-};
-
-Budget BudgetOf(const std::string& command, const std::string& kernel, const std::string& version) {
-  Budget budget;
-  ResultContext& context = budget.context;
+// What every plan starts from, into its context: the command and version,
+// the kernel, the quota and the threads this process gets by default, and
+// the threads asked for (by default those). Returns the processors of the
+// affinity mask.
+std::vector<int> SettleContext(ResultContext& context, const std::string& command, const std::string& kernel,
+                               std::optional<int> threads, const std::string& version) {
   context.command = command;
   context.version = version;
   context.kernel = ChooseKernel(kernel);
-  budget.processors = AffinityProcessors();
+  std::vector<int> processors = AffinityProcessors();
   const std::optional<CpuQuota> quota = ReadCpuQuota();
   if (quota) context.quotaProcessors = quota->Processors();
-  context.availableProcessors = DefaultThreads(static_cast<int>(budget.processors.size()), quota);
-  return budget;
+  context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
+  context.threads = threads.value_or(context.availableProcessors);
+  return processors;
 }
 
 // A stress test or a scaling measurement is one run: a planted fault of run 1
@@ -42,40 +39,33 @@ std::optional<RowFault> PlantedFaultOfOneRun() {
 }  // namespace
 
 RunPlan RunPlanOf(const RunOptions& options, const std::string& version) {
-  Budget budget = BudgetOf("run", options.kernel, version);
   RunPlan plan;
-  plan.context = budget.context;
-  plan.context.threads = options.threads.value_or(plan.context.availableProcessors);
+  plan.processors = SettleContext(plan.context, "run", options.kernel, options.threads, version);
   plan.context.passes = options.passes;
   plan.context.warmupPasses = options.warmup;
   plan.runs = options.runs;
-  plan.processors = std::move(budget.processors);
   plan.oneCore = !options.threads;
   plan.fault = PlantedFaultOfThisBuild();
   return plan;
 }
 
 StressPlan StressPlanOf(const StressOptions& options, const std::string& version) {
-  Budget budget = BudgetOf("stress", options.kernel, version);
   StressPlan plan;
-  plan.context = budget.context;
-  plan.context.threads = options.threads.value_or(plan.context.availableProcessors);
+  plan.processors = SettleContext(plan.context, "stress", options.kernel, options.threads, version);
   plan.context.duration = options.duration;
-  plan.processors = std::move(budget.processors);
   plan.fault = PlantedFaultOfOneRun();
   return plan;
 }
 
 ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& version) {
-  Budget budget = BudgetOf("scaling", options.kernel, version);
   ScalingPlan plan;
-  plan.context = budget.context;
-  // Without an affinity mask, one unbound worker.
-  const int allowed = static_cast<int>(budget.processors.size());
+  plan.processors = SettleContext(plan.context, "scaling", options.kernel, std::nullopt, version);
+  // One thread a processor, as many as the budget allows; without an
+  // affinity mask, one unbound worker.
+  const int allowed = static_cast<int>(plan.processors.size());
   plan.context.threads = std::max(1, std::min(allowed, plan.context.availableProcessors));
   plan.context.passes = options.passes;
   plan.context.warmupPasses = options.warmup;
-  plan.processors = std::move(budget.processors);
   plan.fault = PlantedFaultOfOneRun();
   return plan;
 }

@@ -101,14 +101,7 @@ Command AddScalingCommand(CLI::App& app, const std::string& version) {
       ->check(FileNameError);
   command->add_option("--csv", options->csv, "also write the table as CSV to FILE (- : standard output)")
       ->check(FileNameError);
-  const auto runOption = WatchRunOptions(app, *command);
-  return {command, [command] { return command->help("orvmark"); },
-          [options, runOption, version] {
-            if (*runOption) {
-              return Refuse(**runOption + " before scaling belongs to run; give scaling's options after its name");
-            }
-            return ScalingCommand(*options, version);
-          }};
+  return CommandAfterRunOptions(app, command, [options, version] { return ScalingCommand(*options, version); });
 }
 
 }  // namespace orv::cli

@@ -75,16 +75,11 @@ Command AddStressCommand(CLI::App& app, const std::string& version) {
       ->transform(WholeNumberIn(1, MaxThreads));
   command->add_option("--json", options->json, "also write the summary as JSON to FILE (- : standard output, then alone)")
       ->check(FileNameError);
-  const auto runOption = WatchRunOptions(app, *command);
-  return {command, [command] { return command->help("orvmark"); },
-          [options, duration, runOption, version] {
-            if (*runOption) {
-              return Refuse(**runOption + " before stress belongs to run; give stress's options after its name");
-            }
-            std::string error;
-            options->duration = *ParseDuration(*duration, error);  // checked while parsing
-            return StressCommand(*options, version);
-          }};
+  return CommandAfterRunOptions(app, command, [options, duration, version] {
+    std::string error;
+    options->duration = *ParseDuration(*duration, error);  // checked while parsing
+    return StressCommand(*options, version);
+  });
 }
 
 }  // namespace orv::cli

@@ -6,7 +6,7 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
-#include "tests/scene_sums.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

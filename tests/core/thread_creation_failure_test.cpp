@@ -19,8 +19,8 @@
 #include "kernels/pair_kernel.h"
 #include "platform/thread_creation_posix.h"
 #include "platform/threads.h"
-#include "tests/frame_check.h"
-#include "tests/scene_sums.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "kernels/neon_kernel.h"
 #include "kernels/sve_kernel.h"
-#include "tests/wide_kernel_suite.h"
+#include "tests/kernels/wide_kernel_suite.h"
 
 namespace orv {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/scenes.h"
-#include "tests/scene_sums.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv::kernel_cases {
 

@@ -7,7 +7,7 @@
 
 #include "core/instruction_sets.h"
 #include "kernels/kernel_choice.h"
-#include "tests/kernel_cases.h"
+#include "tests/kernels/kernel_cases.h"
 
 namespace orv {
 namespace {

@@ -1,5 +1,5 @@
-// The pair kernel against the independent reference (tests/reference.h) and
-// the figures the scenes are known by (tests/scene_sums.h).
+// The pair kernel against the independent reference (tests/support/reference.h) and
+// the figures the scenes are known by (tests/support/scene_sums.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +8,9 @@
 
 #include "core/scenes.h"
 #include "kernels/pair_kernel.h"
-#include "tests/kernel_cases.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/kernels/kernel_cases.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

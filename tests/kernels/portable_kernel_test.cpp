@@ -16,9 +16,9 @@
 #include "core/scenes.h"
 #include "kernels/kernel_choice.h"
 #include "kernels/portable_kernel.h"
-#include "tests/kernel_cases.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/kernels/kernel_cases.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/refilled_lanes_on_avx2.h"
+#include "tests/kernels/refilled_lanes_on_avx2.h"
 
 #include <immintrin.h>
 

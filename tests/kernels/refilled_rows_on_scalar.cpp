@@ -1,4 +1,4 @@
-#include "tests/refilled_rows_on_scalar.h"
+#include "tests/kernels/refilled_rows_on_scalar.h"
 
 #include "core/scenes.h"
 #include "kernels/refilled_rows.h"

@@ -1,4 +1,4 @@
-// The six-lane kernel against the independent reference (tests/reference.h)
+// The six-lane kernel against the independent reference (tests/support/reference.h)
 // and against the figures it is known by: the scene sums, the pixels of columns
 // 4 and 5 whose real parts come from additions, and the rows that drive its
 // loop turn, finishing step, end of row and tails through their corners.
@@ -12,9 +12,9 @@
 
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
-#include "tests/kernel_cases.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/kernels/kernel_cases.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

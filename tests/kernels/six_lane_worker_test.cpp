@@ -10,9 +10,9 @@
 #include "core/scene_run.h"
 #include "core/scenes.h"
 #include "kernels/six_lane_kernel.h"
-#include "tests/frame_check.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

@@ -28,8 +28,8 @@
 #include "core/scenes.h"
 #include "kernels/kernel_choice.h"
 #include "kernels/wide_kernel.h"
-#include "tests/kernel_cases.h"
-#include "tests/reference.h"
+#include "tests/kernels/kernel_cases.h"
+#include "tests/support/reference.h"
 
 namespace orv {
 namespace {

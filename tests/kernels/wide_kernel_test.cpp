@@ -8,9 +8,9 @@
 
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
-#include "tests/refilled_lanes_on_avx2.h"
-#include "tests/refilled_rows_on_scalar.h"
-#include "tests/wide_kernel_suite.h"
+#include "tests/kernels/refilled_lanes_on_avx2.h"
+#include "tests/kernels/refilled_rows_on_scalar.h"
+#include "tests/kernels/wide_kernel_suite.h"
 
 namespace orv {
 

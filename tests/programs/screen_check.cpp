@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/scenes.h"
-#include "tests/reference.h"
+#include "tests/support/reference.h"
 
 namespace {
 

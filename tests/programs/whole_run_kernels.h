@@ -1,13 +1,13 @@
 // The kernels a whole run is tested with, each with the rule by which it forms
-// real parts and the GrandTotal of its ten passes (tests/scene_sums.h).
+// real parts and the GrandTotal of its ten passes (tests/support/scene_sums.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "kernels/pair_kernel.h"
 #include "kernels/six_lane_kernel.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 

@@ -28,10 +28,10 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/priority.h"
-#include "tests/frame_check.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
-#include "tests/whole_run_kernels.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
+#include "tests/programs/whole_run_kernels.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/frame_check.h"
+#include "tests/support/frame_check.h"
 
 #include <cstdio>
 

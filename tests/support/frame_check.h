@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reference.h"
+#include "tests/support/reference.h"
 
 namespace orv::frame_check {
 

@@ -1,4 +1,4 @@
-#include "tests/rank_reference.h"
+#include "tests/support/rank_reference.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "tests/cli/result_format_check.h"
+#include "tests/support/result_format_check.h"
 
 #include <regex>
 
-#include "tests/text_files.h"
+#include "tests/support/text_files.h"
 
 namespace orv::result_format {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "tests/reference.h"
+#include "tests/support/reference.h"
 
 namespace orv::scene_sums {
 

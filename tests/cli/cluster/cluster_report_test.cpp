@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/cluster/cluster_report.h"
-#include "tests/text_files.h"
+#include "tests/support/text_files.h"
 
 namespace orv::cli {
 namespace {

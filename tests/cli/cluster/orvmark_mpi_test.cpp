@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cli/program_harness.h"
-#include "tests/cli/result_format_check.h"
-#include "tests/scene_sums.h"
-#include "tests/text_files.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/result_format_check.h"
+#include "tests/support/scene_sums.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/program_harness.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/program_harness.h"
-#include "tests/german_locale.h"
-#include "tests/text_files.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/german_locale.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {

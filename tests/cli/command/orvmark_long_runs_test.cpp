@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
-#include "tests/cli/program_harness.h"
-#include "tests/text_files.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {

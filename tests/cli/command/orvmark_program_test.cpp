@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "core/scenes.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
-#include "tests/cli/program_harness.h"
-#include "tests/text_files.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {

@@ -1,5 +1,5 @@
 // Every result orvmark writes (run, stress, scaling), and a comparison of
-// results, held against docs/result-format.md (tests/cli/result_format_check.h
+// results, held against docs/result-format.md (tests/support/result_format_check.h
 // says how). The runs carry a planted wrong count, so that the objects of
 // wrong sums, scenes and rows are written too. orvmark-mpi's results are held
 // against it by its own test, through its launcher.
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/program_harness.h"
-#include "tests/cli/result_format_check.h"
-#include "tests/text_files.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/result_format_check.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {

@@ -15,9 +15,9 @@
 #include "cli/engine/run_engine.h"
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
-#include "tests/frame_check.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
 
 namespace orv::cli {
 namespace {

@@ -1,7 +1,7 @@
 // The machine in a result: the lists and sizes Linux writes, the facts read
 // from a directory of /proc and /sys files made for each case (absent files
-// give absent facts), the processor's identity against /proc/cpuinfo, the
-// measured clock, iterations per cycle, and the short form for people.
+// give absent facts), the processor's identity against /proc/cpuinfo and
+// the measured clock.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -14,13 +14,11 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/engine/result.h"
 #include "cli/host/machine.h"
 #include "cli/host/machine_files.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor_identity.h"
-#include "cli/report/machine_report.h"
-#include "tests/text_files.h"
+#include "tests/support/text_files.h"
 
 namespace orv::cli {
 namespace {
@@ -274,29 +272,6 @@ TEST(MeasureClockMhz, GivesAPlausibleClockAndLeavesTheAffinityAsItWas) {
   EXPECT_TRUE(MeasureClockMhz(CPU_SETSIZE + 1).has_value());
 }
 
-TEST(IterationsPerCycle, SpeedOverProcessorsAndClock) {
-  struct Case {
-    double speed;  // million iterations per second
-    int processors;
-    std::optional<double> mhz;
-    std::optional<double> perCycle;
-  };
-  const Case cases[] = {
-      {3300, 1, 3300.0, 1.0},          // one iteration a cycle on one processor
-      {66000, 15, 3300.0, 66000.0 / 15 / 3300},  // each of 15 at 4/3 a cycle
-      {5000, 1, std::nullopt, std::nullopt},      // no clock measured
-      {5000, 0, 3300.0, std::nullopt},            // no processor
-      {5000, 1, 0.0, std::nullopt},               // no clock
-  };
-  for (const Case& c : cases) {
-    const std::optional<double> got = IterationsPerCycle(c.speed, c.processors, c.mhz);
-    ASSERT_EQ(got.has_value(), c.perCycle.has_value()) << c.speed << " " << c.processors;
-    if (got) {
-      EXPECT_DOUBLE_EQ(*got, *c.perCycle);
-    }
-  }
-}
-
 TEST(MachineFacts, MeasuredMhzIsTheMeanOfWhatWasMeasured) {
   MachineFacts m;
   EXPECT_FALSE(m.MeasuredMhz());
@@ -304,48 +279,6 @@ TEST(MachineFacts, MeasuredMhzIsTheMeanOfWhatWasMeasured) {
   EXPECT_EQ(m.MeasuredMhz(), 3000.0);
   m.measuredMhzBefore = 3400.0;
   EXPECT_EQ(m.MeasuredMhz(), 3200.0);
-}
-
-TEST(MachineReport, ShortFormLeavesOutWhatIsNotKnown) {
-  EXPECT_EQ(BytesText(512), "512 bytes");
-  EXPECT_EQ(BytesText(48 * 1024), "48 KiB");
-  EXPECT_EQ(BytesText(32 << 20), "32 MiB");
-  EXPECT_EQ(BytesText(int64_t{25270337536}), "23.5 GiB");
-
-  MachineFacts none;
-  none.build = {"0.53", "gcc", "12.2.0"};
-  EXPECT_EQ(MachineText(none), "unknown maker");
-  EXPECT_EQ(SystemText(none), "Linux, release unknown; orvmark 0.53 built by gcc 12.2.0");
-  EXPECT_EQ(MeasuredClockText(none), "not measured; no frequency driver");
-
-  MachineFacts full = none;
-  full.vendor = "AuthenticAMD";
-  full.family = 26;
-  full.model = 2;
-  full.stepping = 1;
-  full.microcode = "0x1000065";
-  full.processorsOnline = 1;
-  full.smt = false;
-  full.cores = 1;
-  full.sockets = 1;
-  full.numaNodes = 2;
-  full.l1dBytes = 48 * 1024;
-  full.l2Bytes = 1 << 20;
-  full.l3Bytes = 32 << 20;
-  full.memoryBytes = int64_t{25270337536};
-  full.osRelease = "6.1.0";
-  full.virtualMachine = true;
-  full.measuredMhzBefore = 3312.4;
-  full.baseMhz = 2600;
-  full.maxMhz = 3700;
-  full.governor = "performance";
-  full.boost = false;
-  EXPECT_EQ(MachineText(full),
-            "AuthenticAMD family 26 model 2 stepping 1, microcode 0x1000065, 1 processor online, SMT off, 1 core in "
-            "1 socket, 2 NUMA nodes, L1d 48 KiB, L2 1 MiB, L3 32 MiB, 23.5 GiB memory");
-  EXPECT_EQ(SystemText(full), "Linux 6.1.0, virtual machine; orvmark 0.53 built by gcc 12.2.0");
-  EXPECT_EQ(MeasuredClockText(full),
-            "3,312 MHz measured; base 2,600 MHz, max 3,700 MHz, governor performance, boost off");
 }
 
 }  // namespace

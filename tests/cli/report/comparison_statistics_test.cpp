@@ -1,6 +1,6 @@
 // The rank test and the ratio interval that orvmark compare reports, against
 // figures worked by hand and against the slow reference written from their
-// definitions (tests/rank_reference.h).
+// definitions (tests/support/rank_reference.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/report/statistics.h"
-#include "tests/rank_reference.h"
+#include "tests/support/rank_reference.h"
 
 namespace orv::cli {
 namespace {

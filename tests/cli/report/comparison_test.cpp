@@ -16,9 +16,10 @@
 #include "cli/report/table_export.h"
 #include "cli/report/table_reports.h"
 #include "cli/report/text_format.h"
-#include "tests/cli/program_harness.h"
-#include "tests/german_locale.h"
-#include "tests/text_files.h"
+#include "tests/cli/report/scaling_result.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/german_locale.h"
+#include "tests/support/text_files.h"
 
 namespace orv::cli {
 namespace {
@@ -513,19 +514,8 @@ TEST(Tables, RunAndScaling) {
                 "\n"
                 "Every count valid: 9,989,239,400 iterations a run.\n");
 
-  BenchmarkResult scaling;
-  scaling.context.command = "scaling";
-  scaling.context.version = "0.53";
-  scaling.context.processor = "p";
-  scaling.context.kernel = KernelId::Pair;
-  scaling.context.threads = 2;
-  scaling.context.passes = 3;
-  scaling.runs.resize(2);
-  scaling.runs[0].threads = 1;
-  scaling.runs[0].passSpeeds = {100, 90, 110};
-  scaling.runs[1].threads = 2;
-  scaling.runs[1].passSpeeds = {190, 200, 170, 210};
-  CompleteScalingRuns(scaling.runs);
+  BenchmarkResult scaling =
+      test_scaling::Result(KernelId::Pair, "p", 3, {{1, {100, 90, 110}}, {2, {190, 200, 170, 210}}});
   scaling.context.machine = ToldMachine();
   EXPECT_EQ(ScalingCsv(scaling),
             "processor,machine,system,measured_mhz,kernel,passes_per_count,threads,million_iterations_per_second,"
@@ -563,16 +553,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   BenchmarkResult run = TimedRuns(KernelId::SixLane, {1500.5});
   run.context.machine.measuredMhzBefore = 3312.4;
   const std::string csv = RunCsv(run);
-  const std::string markdown = ScalingMarkdown([] {
-    BenchmarkResult scaling;
-    scaling.context.kernel = KernelId::Pair;
-    scaling.context.passes = 1;
-    scaling.runs.resize(1);
-    scaling.runs[0].threads = 1;
-    scaling.runs[0].passSpeeds = {99.5};
-    CompleteScalingRuns(scaling.runs);
-    return scaling;
-  }());
+  const std::string markdown = ScalingMarkdown(test_scaling::Result(KernelId::Pair, "p", 1, {{1, {99.5}}}));
   std::locale::global(std::locale::classic());
   std::setlocale(LC_ALL, before.c_str());
   EXPECT_NE(csv.find(",1500.500,true\n"), std::string::npos) << csv;

@@ -1,4 +1,5 @@
-// Speed figures, the scaling table and the stress run's reports.
+// Speed figures and the spread of a run's speeds, the scaling table and the
+// stress run's reports.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include "cli/report/scaling_report.h"
 #include "cli/report/statistics.h"
 #include "cli/report/stress_report.h"
+#include "tests/cli/report/scaling_result.h"
 
 namespace orv::cli {
 namespace {
@@ -33,43 +35,28 @@ TEST(Statistics, MedianMinimumMaximumAndSpeed) {
   EXPECT_EQ(MillionsPerSecond(1000, std::chrono::nanoseconds(0)), 0);
 }
 
-TEST(Scaling, ThreadCountsDoubleUpToTheProcessorCount) {
-  const struct {
-    int processors;
-    std::vector<int> counts;
-  } cases[] = {
-      {1, {1}},
-      {2, {1, 2}},
-      {3, {1, 2, 3}},
-      {4, {1, 2, 4}},          // a power of two is not repeated
-      {15, {1, 2, 4, 8, 15}},
-      {16, {1, 2, 4, 8, 16}},
-      {17, {1, 2, 4, 8, 16, 17}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ScalingThreadCounts(c.processors), c.counts) << c.processors;
-}
+TEST(SpreadOf, MedianRangeAndVariation) {
+  const double odd[] = {30.0, 10.0, 20.0};
+  const Spread a = SpreadOf(odd);
+  EXPECT_DOUBLE_EQ(a.median, 20.0);
+  EXPECT_DOUBLE_EQ(a.min, 10.0);
+  EXPECT_DOUBLE_EQ(a.max, 30.0);
+  EXPECT_DOUBLE_EQ(a.rangePercent, 100.0);
+  EXPECT_DOUBLE_EQ(a.variationPercent, 50.0);  // sample deviation 10 over mean 20
 
-BenchmarkResult ThreeCounts() {
-  BenchmarkResult result;
-  result.context.command = "scaling";
-  result.context.version = "0.53";
-  result.context.processor = "a processor";
-  result.context.kernel = KernelId::SixLane;
-  result.context.threads = 4;
-  result.context.passes = 3;
-  result.runs.resize(3);
-  result.runs[0].threads = 1;
-  result.runs[0].passSpeeds = {100, 90, 110};
-  result.runs[1].threads = 2;
-  result.runs[1].passSpeeds = {190, 200, 170, 210};
-  result.runs[2].threads = 4;
-  result.runs[2].passSpeeds = {360};
-  CompleteScalingRuns(result.runs);
-  return result;
+  const double even[] = {4.0, 1.0, 3.0, 2.0};
+  EXPECT_DOUBLE_EQ(SpreadOf(even).median, 2.5);
+
+  const double one[] = {7.0};
+  const Spread single = SpreadOf(one);
+  EXPECT_DOUBLE_EQ(single.median, 7.0);
+  EXPECT_DOUBLE_EQ(single.rangePercent, 0.0);
+  EXPECT_DOUBLE_EQ(single.variationPercent, 0.0);
 }
 
 TEST(Scaling, RowsTableAndJson) {
-  const BenchmarkResult result = ThreeCounts();
+  const BenchmarkResult result = test_scaling::Result(
+      KernelId::SixLane, "a processor", 3, {{1, {100, 90, 110}}, {2, {190, 200, 170, 210}}, {4, {360}}});
   const std::vector<RunRecord>& rows = result.runs;
   EXPECT_DOUBLE_EQ(rows[0].speed, 100);
   EXPECT_DOUBLE_EQ(rows[1].speed, 195);

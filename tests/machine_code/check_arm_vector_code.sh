@@ -15,7 +15,8 @@
 #                            compare cmgt on .2d; no SVE register
 #   sve FILE...              fmul, fadd and fsub on z registers, the compare
 #                            cmpgt into a predicate, compact
-#   (both also: no fused multiply-add of any kind)
+#   (both also: no fused multiply-add of any kind, as machine_code_checks.sh
+#   names them)
 #   sve-only-in REGEX FILE...  every SVE instruction, as the text "function:
 #                            instruction" with the function's demangled name,
 #                            matches REGEX
@@ -24,7 +25,6 @@ set -euo pipefail
 objdump=$1
 shift
 
-fused='[[:space:]](fn?ml[as]|fn?mad|fn?msb|fn?madd|fn?msub|fml[as]l2?|bfml[as]l[bt]?)[[:space:]]'
 # An SVE register or predicate operand, or an instruction of SVE's alone
 # without one (vector-length counts, predicate set-up).
 sve_instruction='([[:space:]]|,)(z[0-9]+\.|p[0-9]+(\.|/|,|$))|[[:space:]](cnt[bhwd]|inc[bhwd]|dec[bhwd]|addvl|addpl|rdvl|ptrue|pfalse|ptest|setffr|while(lo|ls|lt|le|hi|hs|gt|ge))[[:space:]]'
@@ -55,7 +55,7 @@ run_check() {
         done
         require "$file" "$listing" '[[:space:]]cmgt[[:space:]]+v[0-9]+\.2d' "cmgt on .2d vectors"
         refuse "$file" "$listing" "$sve_instruction" "SVE instructions"
-        refuse "$file" "$listing" "$fused" "fused multiply-adds"
+        refuse "$file" "$listing" "$fma_arm" "fused multiply-adds"
         ;;
       sve)
         listing=$(disassemble "$file")
@@ -64,7 +64,7 @@ run_check() {
         done
         require "$file" "$listing" '[[:space:]]cmpgt[[:space:]]+p[0-9]+\.d' "cmpgt into a predicate"
         require "$file" "$listing" '[[:space:]]compact[[:space:]]+z[0-9]+\.d' "compact"
-        refuse "$file" "$listing" "$fused" "fused multiply-adds"
+        refuse "$file" "$listing" "$fma_arm" "fused multiply-adds"
         ;;
       sve-only-in)
         sites=$(instruction_sites "$file" | grep -E -- "$sve_instruction" | grep -Ev -- "$regex" || true)

@@ -248,8 +248,8 @@ double MedianSpeed(const json& runs) {
   return n % 2 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
 }
 
-// Iterations per cycle on each processor, from the definition: the speed
-// over the processors and over the mean of the two measured clocks.
+// Iterations per cycle on each processor, as the test works it out: the
+// speed over the processors and over the mean of the two measured clocks.
 void ExpectPerCycle(const json& perCycle, double speed, int processors, const json& machine) {
   ASSERT_TRUE(machine["measured_mhz_before"].is_number()) << "this machine's clock can be measured";
   ASSERT_TRUE(machine["measured_mhz_after"].is_number());

@@ -7,18 +7,15 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,43 +24,27 @@
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "kernels/kernel_choice.h"
-#include "tests/frame_check.h"
-#include "tests/reference.h"
-#include "tests/scene_sums.h"
-#include "tests/text_files.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
+#include "tests/support/text_files.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
+using program_harness::Ended;
 using test_text::ReadFile;
 
+// Each case in a directory of its own, where the tool's targets are made
+// and what it leaves is looked at.
 class RenderTool : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device entropy;
-    dir_ = fs::temp_directory_path() / ("orvmark-render-test-" + std::to_string(entropy()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  ToolRun Render(const std::string& arguments) {
-    const fs::path out = dir_ / "stdout";
-    const fs::path err = dir_ / "stderr";
-    const std::string command = std::string(ORVMARK_RENDER) + " " + arguments + " >" + out.string() +
-                                " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+  Ended Render(const std::string& arguments) {
+    return program_harness::Run(program_harness::Arguments(ORVMARK_RENDER, arguments), directory_.Root(),
+                                std::chrono::seconds(120));
   }
 
   // Everything in the test's directory and below it, sorted.
@@ -76,7 +57,8 @@ class RenderTool : public testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  program_harness::TestDirectory directory_{"orvmark-render-test-"};
+  const fs::path dir_ = directory_.Work();
 };
 
 TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
@@ -113,7 +95,7 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
     }
     fs::create_directory(dir_ / "taken");
     ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-    const ToolRun run = Render(arguments);
+    const Ended run = Render(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("orvmark-render: ", 0), 0u) << run.err;
@@ -146,7 +128,7 @@ TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   std::ofstream(image) << "earlier png";
   std::ofstream(counts) << "earlier counts";
   if (!SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
-  const ToolRun run = Render("--scene 6 --kernel pair --png " + image.string() + " --counts " + counts.string());
+  const Ended run = Render("--scene 6 --kernel pair --png " + image.string() + " --counts " + counts.string());
   SetImmutable(counts, false);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
@@ -177,7 +159,7 @@ void ExpectCountsFile(const fs::path& counts, int scene, reference::RealParts ru
 TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
   const bool mknodAllowed = mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   if (mknodAllowed) {
-    const ToolRun device = Render("--scene 6 --kernel pair --png " + (dir_ / "null").string());
+    const Ended device = Render("--scene 6 --kernel pair --png " + (dir_ / "null").string());
     EXPECT_EQ(device.exitCode, 0) << device.err;
     EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{"null"});
@@ -203,7 +185,7 @@ TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
   });
   std::ofstream(dir_ / "earlier.png") << "earlier png";
   fs::create_symlink("earlier.png", dir_ / "link.png");
-  const ToolRun run = Render("--scene 6 --kernel pair --counts " + (dir_ / "pipe").string() + " --png " +
+  const Ended run = Render("--scene 6 --kernel pair --counts " + (dir_ / "pipe").string() + " --png " +
                              (dir_ / "link.png").string());
   drain.join();
   close(reader);
@@ -219,7 +201,7 @@ TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
 
 TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {
   const fs::path counts = dir_ / "scene6.counts";
-  const ToolRun run = Render("--scene 6 --kernel pair --counts " + counts.string());
+  const Ended run = Render("--scene 6 --kernel pair --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(scene_sums::ProductRule[6]) + "\n");
   ExpectCountsFile(counts, 6, reference::RealParts::ProductRule);
@@ -230,7 +212,7 @@ TEST_F(RenderTool, SixLaneKernelRendersWithColumnsZeroToFiveByAdditions) {
   // Scene 2 sums to less with the six-lane kernel's additions than by the
   // pair kernel's product rule.
   const fs::path counts = dir_ / "scene2.counts";
-  const ToolRun run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
+  const Ended run = Render("--scene 2 --kernel six-lane --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(scene_sums::FirstSixByAdditions[2]) + "\n");
   ExpectCountsFile(counts, 2, reference::RealParts::FirstSixByAdditions);
@@ -242,7 +224,7 @@ TEST_F(RenderTool, WideKernelsRenderByTheProductRuleOrRefuseWhereTheProcessorLac
     const std::string name(FactsOf(kernel).name);
     SCOPED_TRACE(name);
     const fs::path counts = dir_ / "scene5.counts";
-    const ToolRun run = Render("--scene 5 --kernel " + name + " --counts " + counts.string());
+    const Ended run = Render("--scene 5 --kernel " + name + " --counts " + counts.string());
     if (KernelRuns(kernel, sets)) {
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_EQ(run.out, "47006478\n");
@@ -261,14 +243,14 @@ TEST_F(RenderTool, WideKernelsRenderByTheProductRuleOrRefuseWhereTheProcessorLac
 
 TEST_F(RenderTool, PortableKernelRendersByTheProductRuleAndArmKernelsAreRefused) {
   const fs::path counts = dir_ / "scene5.counts";
-  const ToolRun run = Render("--scene 5 --kernel portable --counts " + counts.string());
+  const Ended run = Render("--scene 5 --kernel portable --counts " + counts.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "47006478\n");
   ExpectCountsFile(counts, 5, reference::RealParts::ProductRule);
   fs::remove(counts);
   for (const char* kernel : {"neon", "sve"}) {
     SCOPED_TRACE(kernel);
-    const ToolRun refused = Render(std::string("--scene 5 --kernel ") + kernel + " --counts " + counts.string());
+    const Ended refused = Render(std::string("--scene 5 --kernel ") + kernel + " --counts " + counts.string());
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, std::string("orvmark-render: this processor cannot run the ") + kernel +
@@ -279,7 +261,7 @@ TEST_F(RenderTool, PortableKernelRendersByTheProductRuleAndArmKernelsAreRefused)
 
 TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   const fs::path image = dir_ / "scene7.png";
-  const ToolRun run = Render("--scene 7 --kernel pair --png " + image.string());
+  const Ended run = Render("--scene 7 --kernel pair --png " + image.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(scene_sums::ProductRule[7]) + "\n");
 

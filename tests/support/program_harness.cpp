@@ -1,4 +1,4 @@
-#include "tests/cli/program_harness.h"
+#include "tests/support/program_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <random>
 #include <sstream>
 
-#include "tests/text_files.h"
+#include "tests/support/text_files.h"
 
 extern char** environ;
 
@@ -157,10 +157,14 @@ std::unique_ptr<Started> StartWithPipe(const std::vector<std::string>& arguments
   return std::make_unique<Started>(arguments, directory, environment, pipeEnds[1], pipeEnds[0]);
 }
 
-Ended RunInShell(const std::string& commandLine, const fs::path& directory) {
-  std::unique_ptr<Started> started = StartWithPipe({"/bin/sh", "-c", commandLine}, directory);
+Ended Run(const std::vector<std::string>& arguments, const fs::path& directory, std::chrono::seconds limit) {
+  std::unique_ptr<Started> started = StartWithPipe(arguments, directory);
   if (!started || !started->spawned()) return {};
-  return started->Wait();
+  return started->Wait(limit);
+}
+
+Ended RunInShell(const std::string& commandLine, const fs::path& directory) {
+  return Run({"/bin/sh", "-c", commandLine}, directory);
 }
 
 Ended CsvReadByPython(const std::string& name, const fs::path& directory) {

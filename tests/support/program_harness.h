@@ -1,7 +1,8 @@
-// How the tests of orvmark run it: in a temporary directory of the test's
-// own (the program in its empty work/ directory, its standard output in a
-// file beside it, its standard error read through a pipe or a terminal),
-// started one way, waited for with a limit, its output read back.
+// How the tests run a program (orvmark, orvmark-mpi's launcher,
+// orvmark-render): in a temporary directory of the test's own (the program in
+// its empty work/ directory, its standard output in a file beside it, its
+// standard error read through a pipe or a terminal), started one way, waited
+// for with a limit, its output read back.
 #pragma once
 
 #include <sys/types.h>
@@ -98,8 +99,14 @@ class Started {
 std::unique_ptr<Started> StartWithPipe(const std::vector<std::string>& arguments, const fs::path& directory,
                                        const std::string& environment = "");
 
-// Runs a shell command line (sh -c) in directory/work, as Started, to its
-// end: for redirections and quoting a test spells out.
+// Runs the arguments in directory (as StartWithPipe) to their end, or to
+// the limit; an Ended with exit code -1 and no output where the program
+// could not be started.
+Ended Run(const std::vector<std::string>& arguments, const fs::path& directory,
+          std::chrono::seconds limit = std::chrono::seconds(600));
+
+// Runs a shell command line (sh -c) in directory/work, as Run: for
+// redirections and quoting a test spells out.
 Ended RunInShell(const std::string& commandLine, const fs::path& directory);
 
 // A CSV file in directory/work as Python's csv module reads it: on the

@@ -171,22 +171,11 @@ TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
   const int reader = open((dir_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::string sent;
-  std::thread drain([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (sent.size() < 600u * 600u * 4u && std::chrono::steady_clock::now() < end) {
-      char buffer[65536];
-      const ssize_t n = read(reader, buffer, sizeof buffer);
-      if (n > 0) {
-        sent.append(buffer, static_cast<size_t>(n));
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    }
-  });
+  std::thread drain([&] { sent = test_text::ReadFifo(reader, 600u * 600u * 4u, std::chrono::seconds(60)); });
   std::ofstream(dir_ / "earlier.png") << "earlier png";
   fs::create_symlink("earlier.png", dir_ / "link.png");
   const Ended run = Render("--scene 6 --kernel pair --counts " + (dir_ / "pipe").string() + " --png " +
-                             (dir_ / "link.png").string());
+                           (dir_ / "link.png").string());
   drain.join();
   close(reader);
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/host/output_file.h"
@@ -70,23 +69,6 @@ TEST_F(OutputFiles, UnwritableTargetsRefusedAtOnce) {
   EXPECT_TRUE(Names().empty());
 }
 
-// What a reader of a FIFO opened without waiting gets within ten seconds:
-// the bytes written to it until `size` have come.
-std::string ReadFifo(int reader, size_t size) {
-  std::string got;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (got.size() < size && std::chrono::steady_clock::now() < end) {
-    char buffer[4096];
-    const ssize_t n = read(reader, buffer, sizeof buffer);
-    if (n > 0) {
-      got.append(buffer, static_cast<size_t>(n));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  return got;
-}
-
 // A target that is not a regular file is written itself, never replaced: a
 // character device (the null device, made in the test's own directory) and
 // a FIFO. A symbolic link is followed: the file it leads to is replaced
@@ -112,7 +94,7 @@ TEST_F(OutputFiles, DevicesAndFifosWrittenInPlaceLinksFollowed) {
   ASSERT_GE(reader, 0);
   const std::string text = "{\"valid\": true}\n";
   PendingFile(fifo.string()).Commit(text);
-  EXPECT_EQ(ReadFifo(reader, text.size()), text);
+  EXPECT_EQ(test_text::ReadFifo(reader, text.size(), std::chrono::seconds(10)), text);
   close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});

@@ -101,21 +101,8 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   EXPECT_EQ(passes.speeds, (std::vector<double>{10, 12}));
 
   // A scaling measurement: the passes at its most threads.
-  BenchmarkResult scaling;
-  scaling.context.command = "scaling";
-  scaling.context.version = "0.53";
-  scaling.context.processor = "p";
-  scaling.context.kernel = KernelId::Pair;
-  scaling.context.threads = 4;
-  scaling.context.passes = 3;
-  scaling.runs.resize(3);
-  scaling.runs[0].threads = 1;
-  scaling.runs[0].passSpeeds = {1, 2, 3};
-  scaling.runs[1].threads = 2;
-  scaling.runs[1].passSpeeds = {4, 5, 6};
-  scaling.runs[2].threads = 4;
-  scaling.runs[2].passSpeeds = {7, 8, 9};
-  CompleteScalingRuns(scaling.runs);
+  const BenchmarkResult scaling =
+      test_scaling::Result(KernelId::Pair, "p", 3, {{1, {1, 2, 3}}, {2, {4, 5, 6}}, {4, {7, 8, 9}}});
   const ReadResult most = ReadBack(Text(scaling));
   EXPECT_EQ(most.command, "scaling");
   EXPECT_EQ(most.threads, 4);

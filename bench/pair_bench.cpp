@@ -1,7 +1,7 @@
 // Speed of the pair kernel on one core, in pixel-iterations per second (the
 // sum of the escape counts computed, per second of the benchmark's time):
 //  - on a mix of rows of real scenes, beside a plain one-pixel-at-a-time
-//    C++ double loop of the recurrence as tests/reference.h writes it;
+//    C++ double loop of the recurrence as tests/support/reference.h writes it;
 //  - on a row that never escapes, beside a steady-state loop of the same x87
 //    operations on two independent chains with no tests and no finishes,
 //    which bounds what the two-pixel design can reach.
@@ -53,7 +53,7 @@ void PairKernelSceneRows(benchmark::State& state) {
   SetRate(state, total);
 }
 
-// The recurrence as tests/reference.h writes it, one pixel at a time, in C++ doubles.
+// The recurrence as tests/support/reference.h writes it, one pixel at a time, in C++ doubles.
 uint32_t PlainEscapeCount(double cx, double cy) {
   double x = cx;
   double y = cy;

@@ -6,7 +6,7 @@
 //
 // Every operation is one x87 instruction; with the precision control at 53
 // bits each result is rounded to double on its own, as in the plain double
-// arithmetic of tests/reference.h.
+// arithmetic of tests/support/reference.h.
 //
 // The iteration works on a slot whose x is on top of the stack and whose y
 // lies q registers down, and leaves the new x and y in the same places; the

@@ -20,11 +20,10 @@ shift
 
 # Any use of an XMM or MMX register, or an SSE instruction that names none.
 sse='%xmm|%mm[0-7]|[[:space:]](ldmxcsr|stmxcsr|sfence|lfence|mfence|movnti|clflush|prefetchnta|prefetcht[0-2]|maskmovq|movntq)[[:space:]]'
-x87='[[:space:]]f(add|sub|subr|mul|div|divr|ld|st|stp|xch|com|ucom|ucomi|comi)[lsp]?[[:space:]]'
 packed='[[:space:]](add|sub|mul|div|max|min|cmp[a-z]*)pd[[:space:]]'
 
 # shellcheck source=/dev/null
-source "$(dirname "${BASH_SOURCE[0]}")/../machine_code_checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../machine_code/machine_code_checks.sh"
 
 # Prints "function: instruction" for every SSE instruction in the file.
 sse_sites() {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/scenes.h"
-#include "tests/frame_check.h"
+#include "tests/support/frame_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {

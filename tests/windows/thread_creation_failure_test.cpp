@@ -18,7 +18,7 @@
 #include "kernels/pair_kernel.h"
 #include "platform/thread_creation_win32.h"
 #include "platform/threads.h"
-#include "tests/reference.h"
+#include "tests/support/reference.h"
 
 namespace orv {
 namespace {

@@ -1,0 +1,253 @@
+// orvmark compare as a program, and the tables orvmark writes beside its
+// JSON: results that cannot be compared refused (exit 2, the file and the
+// reason in one line, nothing else written), two results compared in every
+// output, and the CSV of a real run and a comparison read back by Python's
+// csv module under a locale with a decimal comma.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_harness.h"
+#include "tests/support/german_locale.h"
+#include "tests/support/text_files.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using program_harness::Ended;
+using test_text::Lines;
+using test_text::ReadFile;
+
+// A result as orvmark run writes it, with the given speeds.
+json RunResult(const std::string& kernel, const std::vector<double>& speeds) {
+  json runs = json::array();
+  for (double speed : speeds) runs.push_back({{"million_iterations_per_second", speed}});
+  return {{"program", "orvmark"}, {"format", 1},           {"version", "0.53"}, {"processor", "AMD EPYC"},
+          {"command", "run"},     {"kernel", kernel},      {"available_logical_processors", 15},
+          {"threads", 15},        {"passes", 10},          {"valid", true},     {"runs", runs}};
+}
+
+class Compare : public testing::Test {
+ protected:
+  Ended Run(const std::string& arguments, const std::string& environment = "") {
+    return program_harness::RunInShell("env " + environment + " " + ORVMARK + " " + arguments, directory_.Root());
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(directory_.Work(name), std::ios::binary) << text;
+  }
+
+  json ReadCsvWithPython(const std::string& name) {
+    const Ended python = program_harness::CsvReadByPython(name, directory_.Root());
+    EXPECT_EQ(python.exitCode, 0) << python.err;
+    return python.exitCode == 0 ? json::parse(python.out) : json::array();
+  }
+
+  program_harness::TestDirectory directory_{"orvmark-compare-test-"};
+};
+
+TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
+  Write("a.json", RunResult("avx512", {100, 101, 102}).dump());
+  Write("not.json", "orvmark 0.53\nProcessor: AMD EPYC\n");
+  Write("other.json", R"({"results": [{"command": "sleep 1", "mean": 1.002}]})");
+  json future = RunResult("avx512", {100});
+  future["format"] = 2;
+  Write("future.json", future.dump());
+  json old = RunResult("avx512", {100});
+  old.erase("format");
+  Write("old.json", old.dump());
+  fs::create_directory(directory_.Work("results"));
+  const std::vector<std::string> before = directory_.PathsUnderWork();
+
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"compare a.json missing.json", "orvmark: cannot read missing.json: No such file or directory"},
+      {"compare not.json a.json",
+       "orvmark: not.json: not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last "
+       "read: 'o'"},
+      {"compare a.json other.json", "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\")"},
+      {"compare a.json future.json", "orvmark: future.json: a result of format 2; this orvmark reads format 1"},
+      {"compare old.json a.json",
+       "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
+       "format 1"},
+      {"compare a.json results", "orvmark: cannot read results: Is a directory"},
+      {"compare a.json", "orvmark: results: At least 2 required but received 1"},
+      {"compare", "orvmark: results is required"},
+      {"--json r.json compare a.json a.json",
+       "orvmark: --json before compare belongs to run; give compare's options after its name"},
+      {"compare a.json a.json --json r.txt --csv r.txt", "orvmark: --json and --csv name the same file: r.txt"},
+      {"compare a.json a.json --json - --markdown -",
+       "orvmark: --json and --markdown both ask for standard output; one of them can have it"},
+      {"compare a.json a.json --csv --json", "orvmark: --csv: --json is an option, not a file name (write ./--json "
+                                             "for a file of that name)"},
+      // The run's files follow the same rules.
+      {"--json r.csv --csv r.csv", "orvmark: --json and --csv name the same file: r.csv"},
+      {"--markdown - --csv -", "orvmark: --markdown and --csv both ask for standard output; one of them can have it"},
+      {"scaling --markdown c.png --chart c.png", "orvmark: --markdown and --chart name the same file: c.png"},
+      {"info --csv r.csv", "orvmark: info takes no --csv"},
+      {"--markdown r.md stress", "orvmark: --markdown before stress belongs to run; give stress's options after its "
+                                 "name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ended r = Run(c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(directory_.PathsUnderWork(), before);
+  }
+}
+
+TEST_F(Compare, TwoResultsInEveryOutput) {
+  // Worked by hand (comparison_statistics_test.cpp): b is 16 times a, p = 2/70.
+  Write("a.json", RunResult("avx512", {1, 2, 4, 8}).dump());
+  Write("b.json", RunResult("avx2", {16, 32, 64, 128}).dump());
+  const program_harness::TestDirectory locales("orvmark-locale-");
+  const std::string german = test_locale::Environment(locales.Root());
+  if (german.empty()) std::cerr << "no de_DE.UTF-8 locale can be had: compared in the C locale\n";
+
+  const Ended r = Run("compare a.json b.json --json c.json --csv c.csv --markdown c.md", german);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "orvmark 0.53 compare: speeds in million iterations per second, each result against the first\n"
+            "\n"
+            "1  a.json\n"
+            "   machine:   AMD EPYC, 15 logical processors\n"
+            "   measured:  orvmark 0.53 run, avx512 kernel, 15 threads, 10 passes a speed\n"
+            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0\n"
+            "\n"
+            "2  b.json\n"
+            "   machine:   AMD EPYC, 15 logical processors\n"
+            "   measured:  orvmark 0.53 run, avx2 kernel, 15 threads, 10 passes a speed\n"
+            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0\n"
+            "   warning:   the avx2 kernel here, the avx512 kernel in the first: the ratio compares the kernels too\n"
+            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (97.1 %)\n"
+            "   test:      Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n");
+
+  const json j = json::parse(ReadFile(directory_.Work("c.json")));
+  EXPECT_EQ(j["command"], "compare");
+  EXPECT_EQ(j["results"][1]["against_first"]["significant"], true);
+
+  const json rows = ReadCsvWithPython("c.csv");
+  ASSERT_EQ(rows.size(), 2u) << rows.dump();
+  EXPECT_EQ(rows[0]["file"], "a.json");
+  EXPECT_EQ(rows[0]["ratio"], "");
+  EXPECT_EQ(rows[1]["machine"], "AMD EPYC, 15 logical processors");  // quoted: it holds a comma
+  EXPECT_EQ(rows[1]["median_million_iterations_per_second"], "48.000");
+  EXPECT_EQ(rows[1]["ratio_low"], "2.00000");
+  EXPECT_EQ(rows[1]["p_value"], "0.02857");
+  EXPECT_EQ(rows[1]["significant"], "true");
+
+  const std::string markdown = ReadFile(directory_.Work("c.md"));
+  EXPECT_NE(markdown.find("| 2 | b.json | AMD EPYC, 15 logical processors | avx2 | 15 | 4 | 48.0 | 16.000 | 2.000 "
+                          "to 128.000 | 0.029 | significant |\n"),
+            std::string::npos)
+      << markdown;
+
+  // With the CSV on standard output, the report goes to standard error.
+  const Ended piped = Run("compare a.json b.json --csv -");
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.out, ReadFile(directory_.Work("c.csv")));
+  EXPECT_EQ(piped.err, r.out);
+}
+
+// A real run's CSV and Markdown beside its JSON, both figures in each (the
+// CSV read back); the run compared with itself shows no difference (every
+// speed tied: the normal approximation).
+TEST_F(Compare, RunTablesAndARunAgainstItself) {
+  const program_harness::TestDirectory locales("orvmark-locale-");
+  const std::string german = test_locale::Environment(locales.Root());
+  if (german.empty()) std::cerr << "no de_DE.UTF-8 locale can be had: run in the C locale\n";
+  const Ended run = Run("--kernel six-lane --passes 1 --runs 3 --json r.json --csv r.csv --markdown r.md", german);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json result = json::parse(ReadFile(directory_.Work("r.json")));
+  ASSERT_TRUE(result["one_core"].is_object());
+  const json& machine = result["machine"];
+  const json rows = ReadCsvWithPython("r.csv");
+  // Every processor's runs, then the one-core runs.
+  ASSERT_EQ(rows.size(), 6u) << rows.dump();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& row = rows[i];
+    const bool oneCore = i >= 3;
+    const json& timed = oneCore ? result["one_core"]["runs"][i - 3] : result["runs"][i];
+    EXPECT_EQ(row["processor"], result["processor"]);
+    EXPECT_EQ(row["kernel"], "six-lane");
+    EXPECT_EQ(row["threads"], oneCore ? "1" : result["threads"].dump());
+    EXPECT_EQ(row["one_core"], oneCore ? "true" : "false");
+    EXPECT_EQ(row["passes"], "1");
+    EXPECT_EQ(row["run"], std::to_string(i % 3 + 1));
+    EXPECT_EQ(row["iterations"], timed["iterations"].dump());
+    EXPECT_EQ(row["valid"], "true");
+    // Python reads the decimals as numbers; the JSON's speed to its three decimals.
+    const std::string speed = row["million_iterations_per_second"];
+    EXPECT_TRUE(std::regex_match(speed, std::regex(R"([0-9]+\.[0-9]{3})"))) << speed;
+    EXPECT_NEAR(std::stod(speed), timed["million_iterations_per_second"].get<double>(), 0.0005);
+    EXPECT_NEAR(std::stod(row["seconds"].get<std::string>()), timed["seconds"].get<double>(), 1e-9);
+    // The machine: its maker first, the build, the mean of the clocks measured.
+    const std::string vendor = machine["vendor"].is_string() ? machine["vendor"].get<std::string>() : "unknown maker";
+    EXPECT_EQ(row["machine"].get<std::string>().rfind(vendor, 0), 0u) << row["machine"];
+    EXPECT_NE(row["system"].get<std::string>().find("; orvmark " + result["version"].get<std::string>() + " built by " +
+                                                    machine["build"]["compiler"].get<std::string>() + " "),
+              std::string::npos)
+        << row["system"];
+    ASSERT_TRUE(machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number());
+    const double mhz = (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2;
+    EXPECT_NEAR(std::stod(row["measured_mhz"].get<std::string>()), mhz, 0.005) << row["measured_mhz"];
+  }
+  const std::vector<std::string> markdown = Lines(ReadFile(directory_.Work("r.md")));
+  ASSERT_EQ(markdown.size(), 22u) << ReadFile(directory_.Work("r.md"));
+  EXPECT_TRUE(std::regex_match(markdown[0], std::regex(R"(\*\*orvmark [0-9.]+\*\*: .+, six-lane \(SSE2\) kernel, )"
+                                                       R"([0-9]+ threads?, 1 pass of scenes 7\.\.0 a run; then 1 )"
+                                                       R"(thread alone, the one-core runs)")))
+      << markdown[0];
+  EXPECT_TRUE(std::regex_match(markdown[2], std::regex(R"(Machine: \S.*\. System: Linux.*; orvmark [0-9.]+ built by )"
+                                                       R"(\S+ \S+\. Clock: .*\.)")))
+      << markdown[2];
+  EXPECT_EQ(markdown[4], "| Run | Threads | Time [s] | Speed [M iter/s] | Counts |");
+  EXPECT_EQ(markdown[5], "| ---: | ---: | ---: | ---: | --- |");
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = (i < 3 ? "" : "one-core ") + std::to_string(i % 3 + 1);
+    const std::string threads = i < 3 ? result["threads"].dump() : "1";
+    EXPECT_TRUE(std::regex_match(markdown[6 + i], std::regex("\\| " + name + " \\| " + threads +
+                                                             R"( \| [0-9]+\.[0-9]{6} \| [0-9]+\.[0-9]{3} \| valid \|)")))
+        << markdown[6 + i];
+  }
+  const char* const notes[] = {
+      R"(All cores: median [0-9]+\.[0-9]{3}, min .* M iterations/s; spread .*)",
+      R"(One core: median [0-9]+\.[0-9]{3}, min .* M iterations/s; spread .*)",
+      R"(All cores over one core: [0-9]+\.[0-9]{2}\.)",
+      R"(Iterations per cycle per processor: [0-9]+\.[0-9]{3} on all, [0-9]+\.[0-9]{3} on one; clock measured .*)",
+      R"(Every count valid: 998,923,940 iterations a run\.)",
+  };
+  for (size_t i = 0; i < std::size(notes); ++i) {
+    EXPECT_EQ(markdown[12 + 2 * i], "");
+    EXPECT_TRUE(std::regex_match(markdown[13 + 2 * i], std::regex(notes[i]))) << markdown[13 + 2 * i];
+  }
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.2f", result["all_core_over_one_core"].get<double>());
+  EXPECT_EQ(markdown[17], "All cores over one core: " + std::string(ratio) + ".");
+
+  const Ended self = Run("compare r.json r.json");
+  ASSERT_EQ(self.exitCode, 0) << self.err;
+  EXPECT_NE(self.out.find("   ratio:     1.000 of the first (medians 1.000), no 95 % interval from 3 and 3 runs "
+                          "(more are needed)\n"
+                          "   test:      Mann-Whitney U = 4.5, p = 1 (normal approximation): no significant "
+                          "difference (3 and 3 runs cannot show one: the smallest p they give is 0.1)\n"),
+            std::string::npos)
+      << self.out;
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,16 +1,16 @@
 // orvmark: the benchmark's eight scenes and ten passes on every processor
 // this process may use, with the widest kernel the processor runs, timed in
 // nanoseconds over several runs, every count checked, the result also as
-// JSON. Exit code 0 for a valid result, 1 when a count was wrong or the
-// report could not be written to standard output, 2 for bad input.
-#include <cstdio>
+// JSON; and its other commands (cli/command/commands.h). Exit code 0 for a
+// valid result, 1 when a count was wrong or the report could not be written
+// to standard output, 2 for bad input.
 #include <exception>
 #include <iostream>
 
-#include "cli/command/commands.h"
 #include "cli/command/options.h"
-#include "cli/command/prelude.h"
+#include "cli/command/outputs.h"
 #include "cli/engine/persistent_workers.h"
+#include "cli/host/exit_codes.h"
 #include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   // A reader gone is a write error to handle, not the end of the process.
   IgnoreBrokenPipes();
   KeepStandardOutputErrors();
-  // What was asked for; help, the version and refusals end here.
+  // What was asked for; help, the version and a bad command line end here.
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv, ORVMARK_VERSION);
   if (parsed.exitCode) {
     std::cout << parsed.output;
@@ -33,26 +33,8 @@ int main(int argc, char** argv) {
   // What the processor can run, asked once, before any worker exists.
   InitInstructionSets();
   try {
-    // The processor and what it can run, the timed runs and their reports,
-    // the stress test, the scaling measurement, or results compared.
-    int exitCode = ExitValid;
-    switch (parsed.command) {
-      case Command::Info:
-        exitCode = InfoCommand(ORVMARK_VERSION);
-        break;
-      case Command::Stress:
-        exitCode = StressCommand(parsed.stress, ORVMARK_VERSION);
-        break;
-      case Command::Scaling:
-        exitCode = ScalingCommand(parsed.scaling, ORVMARK_VERSION);
-        break;
-      case Command::Compare:
-        exitCode = CompareCommand(parsed.compare, ORVMARK_VERSION);
-        break;
-      case Command::Run:
-        exitCode = RunCommand(parsed.run, ORVMARK_VERSION);
-        break;
-    }
+    // The command named (the timed runs where none is), its reports and files.
+    const int exitCode = parsed.run();
     // Whatever is left of the report must reach standard output too.
     if (ReportLost() && exitCode == ExitValid) return ExitReportLost;
     return exitCode;

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "bench/arm_lanes.h"
+#include "bench/lanes_aarch64.h"
 #include "bench/kernel_bench_body.h"
 #include "kernels/neon_kernel.h"
 #include "kernels/sve_kernel.h"

@@ -1,6 +1,6 @@
 // The AVX2 side of the wide kernels' benchmark, compiled like the kernel.
 #include "bench/lanes_bench_body.h"
-#include "bench/wide_lanes.h"
+#include "bench/lanes_x86.h"
 #include "kernels/avx2_lanes.h"
 
 namespace orv::wide_bench {

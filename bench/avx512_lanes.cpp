@@ -2,7 +2,7 @@
 #include <immintrin.h>
 
 #include "bench/lanes_bench_body.h"
-#include "bench/wide_lanes.h"
+#include "bench/lanes_x86.h"
 #include "kernels/avx512_lanes.h"
 
 namespace orv::wide_bench {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernels/refilled_lanes.h"
+#include "kernels/refilled_lanes_x86.h"
 
 namespace orv::wide_bench {
 namespace {

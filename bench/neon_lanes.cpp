@@ -1,5 +1,5 @@
 // The NEON side of the ARM kernels' benchmark, compiled like the kernel.
-#include "bench/arm_lanes.h"
+#include "bench/lanes_aarch64.h"
 #include "bench/steady_lanes_body.h"
 #include "kernels/neon_lanes.h"
 

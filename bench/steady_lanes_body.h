@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 
 namespace orv::arm_bench {
 namespace {

@@ -1,5 +1,5 @@
 // The SVE side of the ARM kernels' benchmark, compiled like the kernel.
-#include "bench/arm_lanes.h"
+#include "bench/lanes_aarch64.h"
 #include "bench/steady_lanes_body.h"
 #include "kernels/sve_lanes.h"
 

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "bench/kernel_bench_body.h"
-#include "bench/wide_lanes.h"
+#include "bench/lanes_x86.h"
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
 #include "kernels/six_lane_kernel.h"

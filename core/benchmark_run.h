@@ -1,8 +1,8 @@
 // The benchmark run shared by both programs: the timed schedule of passes,
-// scenes and workers, and the score (orvmark-sse2's processor test is in
-// core/instruction_sets.h). The programs' entries
-// in apps/ call these steps in one straight line; each binds its own kernel by
-// instantiating RowWorker with it, so nothing chooses a kernel at run time.
+// scenes and workers, and the score (orvmark-sse2's processor test, HasSse2,
+// is in core/processor_words.h). The programs' entries in apps/ call these
+// steps in one straight line; each binds its own kernel by instantiating
+// RowWorker with it, so nothing chooses a kernel at run time.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The x86 processor's own answers: CPUID and XGETBV, and the SSE2 test of
 // orvmark-sse2 made from them. Only processor_words.cpp executes either
-// instruction; orvmark-fpu, whose kernel needs no answer, asks nothing.
+// instruction: whatever else asks the processor (what it runs, orvmark's
+// record of its brand and identity) asks through these; orvmark-fpu, whose
+// kernel needs no answer, asks nothing.
 #pragma once
 
 #include <cstdint>

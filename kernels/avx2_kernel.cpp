@@ -11,7 +11,7 @@
 //   y  = xy * 2.0 + cy       (xy * 2.0 is bit for bit xy + xy)
 //
 // Six vectors of four lanes carry 24 pixels, each lane on its own: the row
-// algorithm of kernels/refilled_lanes.h (a step gives every lane one tested
+// algorithm of kernels/refilled_lanes_x86.h (a step gives every lane one tested
 // iteration; a finished lane writes its count and takes the next column at
 // once; one step counter, a start step per lane and the deadline, the
 // earliest start + 2399, stand for 24 iteration counters), with its step and

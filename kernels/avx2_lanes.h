@@ -1,6 +1,7 @@
-// The lane type of the AVX2 kernel for kernels/refilled_lanes.h: four doubles
-// in a ymm register. For translation units compiled with -mavx2 alone (the
-// kernel's, and the benchmark's steady-state loop of the same operations).
+// The lane type of the AVX2 kernel for kernels/refilled_lanes_x86.h: four
+// doubles in a ymm register. For translation units compiled with -mavx2 alone
+// (the kernel's, and the benchmark's steady-state loop of the same
+// operations).
 #pragma once
 
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-// An AVX-512 lane type for kernels/refilled_lanes.h: eight doubles in a zmm
+// An AVX-512 lane type for kernels/refilled_lanes_x86.h: eight doubles in a zmm
 // register, tests and selections in mask registers. For translation units
 // compiled with -mavx512f alone (the benchmark's steady-state loop, the same
 // operations as the AVX-512 kernel's step).

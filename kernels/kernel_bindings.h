@@ -5,10 +5,12 @@
 // them). A kernel is one line in its architecture's list and one entry of
 // facts in kernel_choice.cpp.
 //
-// Each architecture's list is a file of its own, chosen here once, for the
-// processor the compiler builds for:
-//   kernel_bindings_x86.h      x86-64: avx512, avx2, six-lane, pair, portable
-//   kernel_bindings_aarch64.h  64-bit ARM
+// Each architecture's list is a file of its own, for the kernels the build
+// makes there; the build names it once (ORVMARK_KERNEL_BINDINGS, set by
+// kernels/CMakeLists.txt for whatever links the kernel choice):
+//   kernel_bindings_x86_64.h   x86-64 with the wide kernels: avx512, avx2, six-lane, pair, portable
+//   kernel_bindings_x86.h      x86 without them (32-bit): six-lane, pair, portable
+//   kernel_bindings_aarch64.h  64-bit ARM: sve, neon, portable
 //   kernel_bindings_other.h    every other processor: portable
 // Each defines EveryKernelBinding(make): one entry per kernel, widest first,
 // make(std::type_identity<Binding>{}, id) for each, as a std::array of
@@ -20,13 +22,10 @@
 
 #include "kernels/kernel_choice.h"
 
-#if defined(__x86_64__)
-#include "kernels/kernel_bindings_x86.h"
-#elif defined(__aarch64__)
-#include "kernels/kernel_bindings_aarch64.h"
-#else
-#include "kernels/kernel_bindings_other.h"
+#ifndef ORVMARK_KERNEL_BINDINGS
+#error "ORVMARK_KERNEL_BINDINGS names this build's list of kernels: link orvmark_kernel_choice"
 #endif
+#include ORVMARK_KERNEL_BINDINGS
 
 namespace orv {
 

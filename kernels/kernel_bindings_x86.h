@@ -1,13 +1,11 @@
-// The kernels of x86-64 (kernels/kernel_bindings.h), where the wide kernels
-// are built: the portable kernel last, after every kernel of the processor's
-// own.
+// The kernels of an x86 build without the wide ones, 32-bit x86 above all
+// (kernels/kernel_bindings.h): the two programs' kernels, the portable
+// kernel last.
 #pragma once
 
 #include <array>
 #include <type_traits>
 
-#include "kernels/avx2_kernel.h"
-#include "kernels/avx512_kernel.h"
 #include "kernels/kernel_choice.h"
 #include "kernels/pair_kernel.h"
 #include "kernels/portable_kernel.h"
@@ -18,8 +16,6 @@ namespace orv {
 template <class Make>
 constexpr auto EveryKernelBinding(Make make) {
   return std::array{
-      make(std::type_identity<Avx512WorkerBinding>{}, KernelId::Avx512),
-      make(std::type_identity<Avx2WorkerBinding>{}, KernelId::Avx2),
       make(std::type_identity<SixLaneWorkerBinding>{}, KernelId::SixLane),
       make(std::type_identity<PairWorkerBinding>{}, KernelId::Pair),
       make(std::type_identity<PortableWorkerBinding>{}, KernelId::Portable),

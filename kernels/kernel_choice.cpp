@@ -25,13 +25,13 @@ constexpr uint32_t PassTotal(const uint32_t (&sums)[SceneCount]) {
 // Each architecture's widest first, the portable kernel last: it is what
 // `auto` takes only where nothing else runs.
 constexpr KernelFacts Facts[] = {
-    {KernelId::Avx512, "avx512", "AVX-512", Architecture::X86, 8, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Avx2, "avx2", "AVX2", Architecture::X86, 4, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::SixLane, "six-lane", "SSE2", Architecture::X86, 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums), true},
-    {KernelId::Pair, "pair", "x87", Architecture::X86, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Sve, "sve", "SVE", Architecture::Aarch64, 0, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Neon, "neon", "NEON", Architecture::Aarch64, 2, ProductRuleSums, PassTotal(ProductRuleSums), true},
-    {KernelId::Portable, "portable", "C++", Architecture::Other, 1, ProductRuleSums, PassTotal(ProductRuleSums), true},
+    {KernelId::Avx512, "avx512", "AVX-512", Architecture::X86, 8, ProductRuleSums, PassTotal(ProductRuleSums)},
+    {KernelId::Avx2, "avx2", "AVX2", Architecture::X86, 4, ProductRuleSums, PassTotal(ProductRuleSums)},
+    {KernelId::SixLane, "six-lane", "SSE2", Architecture::X86, 2, SixLaneRuleSums, PassTotal(SixLaneRuleSums)},
+    {KernelId::Pair, "pair", "x87", Architecture::X86, 1, ProductRuleSums, PassTotal(ProductRuleSums)},
+    {KernelId::Sve, "sve", "SVE", Architecture::Aarch64, 0, ProductRuleSums, PassTotal(ProductRuleSums)},
+    {KernelId::Neon, "neon", "NEON", Architecture::Aarch64, 2, ProductRuleSums, PassTotal(ProductRuleSums)},
+    {KernelId::Portable, "portable", "C++", Architecture::Other, 1, ProductRuleSums, PassTotal(ProductRuleSums)},
 };
 
 }  // namespace
@@ -89,9 +89,9 @@ int DoublesPerVector(KernelId kernel, const InstructionSets& sets) {
   return FactsOf(kernel).doublesPerVector;
 }
 
-KernelId WidestTestedKernel(const InstructionSets& sets) {
+KernelId WidestKernel(const InstructionSets& sets) {
   for (const KernelFacts& f : Facts) {
-    if (f.countsTested && KernelRuns(f.id, sets)) return f.id;
+    if (KernelRuns(f.id, sets)) return f.id;
   }
   return KernelId::Portable;
 }

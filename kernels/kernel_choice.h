@@ -30,7 +30,6 @@ struct KernelFacts {
   // additions and the rest so.
   const uint32_t* sceneSums;
   uint32_t passTotal;         // the sum of every count of one pass of the eight scenes
-  bool countsTested;          // its counts have been held against the reference on a processor that runs it
 };
 
 const KernelFacts& FactsOf(KernelId kernel);
@@ -50,7 +49,7 @@ std::optional<std::string_view> ForeignArchitecture(KernelId kernel, const Instr
 // figure, or for SVE the process's vector length (0 where SVE is missing).
 int DoublesPerVector(KernelId kernel, const InstructionSets& sets);
 
-// The widest kernel this processor can run whose counts have been tested.
-KernelId WidestTestedKernel(const InstructionSets& sets);
+// The widest kernel this processor can run (Facts lists them widest first).
+KernelId WidestKernel(const InstructionSets& sets);
 
 }  // namespace orv

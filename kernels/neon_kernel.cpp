@@ -13,7 +13,7 @@
 //
 // Four vectors of two lanes carry eight pixels, each lane on its own: the
 // steps in neon_lanes.h, the row loop, the counting and the refills in
-// refilled_rows.h.
+// refilled_lanes_aarch64.h.
 //
 // Why four: an iteration is a chain of three dependent operations (x * y,
 // * 2.0, + cy: 3 + 3 + 2 cycles on Neoverse N1 and V1, whose FMUL takes 3
@@ -27,7 +27,7 @@
 #include "kernels/neon_kernel.h"
 
 #include "kernels/neon_lanes.h"
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 
 namespace orv {
 namespace {

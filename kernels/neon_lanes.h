@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "core/scenes.h"
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 
 namespace orv::neon_lanes {
 namespace {

@@ -2,9 +2,9 @@
 // its own (the build never contracts a product and a sum into a fused
 // multiply-add, and this file asks for nothing more):
 //
-//   x2 = x * x,  y2 = y * y,  xy = x * y
-//   m  = x2 + y2             (|z|^2 of the z that entered the iteration)
-//   x  = (x2 - y2) + cx
+//   xx = x * x,  yy = y * y,  xy = x * y
+//   m  = xx + yy             (|z|^2 of the z that entered the iteration)
+//   x  = (xx - yy) + cx
 //   y  = xy * 2.0 + cy       (xy * 2.0 is bit for bit xy + xy)
 //
 // Chains pixels in flight, each with its own iteration count n (1 for z1 =
@@ -21,7 +21,6 @@ namespace {
 // floating-point pipes of a common core (latency about four cycles, two
 // pipes), few enough that every chain stays in registers.
 constexpr int Chains = 4;
-constexpr double Bailout = 4.0;
 
 struct Chain {
   double x, y, cx;
@@ -52,18 +51,18 @@ void PortableKernel(const PortableConstants& constants, double cy, uint32_t* row
   while (running > 0) {
     for (Chain& chain : chains) {
       if (chain.column < 0) continue;
-      const double x2 = chain.x * chain.x;
-      const double y2 = chain.y * chain.y;
+      const double xx = chain.x * chain.x;
+      const double yy = chain.y * chain.y;
       const double xy = chain.x * chain.y;
-      const double m = x2 + y2;
-      if (m > Bailout || chain.n == IterationLimit) {
+      const double m = xx + yy;
+      if (m > BailoutSquared || chain.n == IterationLimit) {
         // Escaped at n, or at the limit: the buffer holds 2400 already.
-        if (m > Bailout) rowBuffer[chain.column] = chain.n;
+        if (m > BailoutSquared) rowBuffer[chain.column] = chain.n;
         Start(chain, constants, cy, next++);
         if (chain.column < 0) --running;
         continue;
       }
-      chain.x = (x2 - y2) + chain.cx;
+      chain.x = (xx - yy) + chain.cx;
       chain.y = xy * 2.0 + cy;
       ++chain.n;
     }

@@ -14,7 +14,7 @@
 // Four vectors of svcntd() lanes carry 8 to 128 pixels, each lane on its
 // own: the steps in sve_lanes.h (escape tests into predicates, the lanes
 // outside listed by a compact under them), the row loop, the counting and
-// the refills in refilled_rows.h.
+// the refills in refilled_lanes_aarch64.h.
 //
 // Why four: an iteration is a chain of three dependent operations (x * y,
 // * 2.0, + cy: 3 + 3 + 2 cycles on Neoverse V1 and V2), and a vector's
@@ -27,7 +27,7 @@
 // an emulator say nothing about it.
 #include "kernels/sve_kernel.h"
 
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 #include "kernels/sve_lanes.h"
 
 namespace orv {

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "core/scenes.h"
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 
 namespace orv::sve_lanes {
 namespace {

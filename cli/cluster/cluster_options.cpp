@@ -2,10 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/command/long_run_options.h"
-#include "cli/command/prelude.h"
+#include "cli/command/duration.h"
+#include "cli/command/kernel_option.h"
 #include "cli/host/exit_codes.h"
-#include "cli/report/duration.h"
 
 namespace orv::cli {
 namespace {

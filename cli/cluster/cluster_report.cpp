@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/engine/statistics.h"
+#include "cli/host/signals.h"
 #include "cli/report/json_report.h"
-#include "cli/report/statistics.h"
+#include "cli/report/run_report.h"
 #include "cli/report/stress_report.h"
 #include "cli/report/text_format.h"
 
@@ -74,6 +76,67 @@ size_t Widest(const std::vector<RankRow>& rows, std::string NodeFacts::*field, s
 
 }  // namespace
 
+std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup) {
+  std::string text = "orvmark-mpi " + version + ": " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks") + ", " +
+                     Counted(static_cast<uint64_t>(runs), "run", "runs") + " of " +
+                     Counted(static_cast<uint64_t>(passes), "pass", "passes") + " of the eight scenes on every rank";
+  if (warmup > 0) text += ", after " + Counted(static_cast<uint64_t>(warmup), "untimed pass", "untimed passes");
+  return text + "\n";
+}
+
+std::string ClusterRunSummaryText(const std::vector<ClusterRunRecord>& runs, const std::vector<RankRow>& slowestFirst,
+                                  const std::vector<nlohmann::ordered_json>& documents, bool valid) {
+  std::vector<double> speeds;
+  std::vector<double> sums;
+  for (const ClusterRunRecord& run : runs) {
+    speeds.push_back(run.speed);
+    sums.push_back(run.sumOfRankSpeeds);
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "\nCluster:  median %.1f M iterations/s; the ranks' own figures add up to %.1f\n",
+                Median(speeds), Median(sums));
+  std::string text = line;
+  text += "\nRanks, slowest first:\n" + RunTableText(slowestFirst) + "\n";
+  // The first wrong sum of each rank that had one.
+  for (const nlohmann::ordered_json& document : documents) {
+    for (const auto& run : document.at("runs")) {
+      if (run.at("valid").get<bool>()) continue;
+      std::vector<WrongSum> wrong;
+      for (const auto& m : run.at("mismatches")) {
+        wrong.push_back({m.at("pass").get<int>(), m.at("scene").is_null() ? WrongSum::AllScenes : m.at("scene").get<int>(),
+                         m.at("expected").get<uint32_t>(), m.at("got").get<uint32_t>()});
+      }
+      const NodeFacts node = NodeOfDocument(document);
+      text += "wrong count on rank " + std::to_string(document.at("rank").get<int>()) + " on " + node.host + " (" +
+              node.processor + "): " + WrongSumText(FirstWrongSum(wrong)) + "\n";
+      break;
+    }
+  }
+  text += valid ? "Result:   every count exact on every rank\n" : "Result:   WRONG COUNTS\n";
+  return text;
+}
+
+std::string ClusterStressHeaderText(const std::string& version, int ranks, std::chrono::seconds duration) {
+  return "orvmark-mpi " + version + " stress test on " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks") +
+         "\nDuration:   " + ClockText(duration) + ", every scene checked on every rank\n";
+}
+
+std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSignal, const std::vector<RankRow>& rows,
+                                     size_t wrongScenes, bool valid) {
+  int passes = 0;
+  int ranksWrong = 0;
+  for (const RankRow& row : rows) {
+    passes += row.passes;
+    if (row.errors > 0) ++ranksWrong;
+  }
+  return "\nStress test on " + Counted(rows.size(), "rank", "ranks") + ", " + ClockText(duration) +
+         (stopSignal ? ", stopped by " + SignalName(stopSignal) : std::string()) + "\n" + StressTableText(rows) +
+         "Passes:     " + std::to_string(passes) + " on all ranks together\n" +
+         "Errors:     " + Counted(wrongScenes, "wrong scene", "wrong scenes") + " on " +
+         Counted(static_cast<uint64_t>(ranksWrong), "rank", "ranks") + "\n" +
+         (valid ? "Result:     every count exact on every rank\n" : "Result:     WRONG COUNTS\n");
+}
+
 std::string RunTableText(const std::vector<RankRow>& rows) {
   const int host = static_cast<int>(Widest(rows, &NodeFacts::host, 4));
   const int processor = static_cast<int>(Widest(rows, &NodeFacts::processor, 9));
@@ -117,16 +180,16 @@ std::string ClusterRunText(int number, const ClusterRunRecord& run) {
   return line;
 }
 
-nlohmann::ordered_json WrongSceneJson(int rank, const NodeFacts& node, const SceneMismatch& mismatch) {
+nlohmann::ordered_json RankWrongSceneJson(int rank, const NodeFacts& node, const WrongScene& mismatch) {
   return {{"rank", rank},
           {"host", node.host},
           {"processor", node.processor},
-          {"mismatch", MismatchesJson({mismatch}).at(0)}};
+          {"mismatch", WrongScenesJson({mismatch}).at(0)}};
 }
 
-std::string WrongSceneText(const nlohmann::ordered_json& wrongScene) {
+std::string RankWrongSceneText(const nlohmann::ordered_json& wrongScene) {
   const auto& m = wrongScene.at("mismatch");
-  SceneMismatch mismatch;
+  WrongScene mismatch;
   mismatch.pass = m.at("pass").get<int>();
   mismatch.scene = m.at("scene").get<int>();
   mismatch.expected = m.at("expected").get<uint64_t>();
@@ -137,7 +200,7 @@ std::string WrongSceneText(const nlohmann::ordered_json& wrongScene) {
   }
   return "rank " + std::to_string(wrongScene.at("rank").get<int>()) + " on " +
          wrongScene.at("host").get<std::string>() + " (" + wrongScene.at("processor").get<std::string>() +
-         "): " + MismatchText(mismatch);
+         "): " + WrongSceneText(mismatch);
 }
 
 namespace {

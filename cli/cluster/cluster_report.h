@@ -9,6 +9,7 @@
 // nothing the JSON does not hold.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,24 @@ RankRow RankRowOf(const nlohmann::ordered_json& document);
 // slowest's; a rank with no speed (no complete pass) comes first, at 0.
 std::vector<RankRow> SlowestFirst(std::vector<RankRow> rows);
 
+// "orvmark-mpi 0.53: 3 ranks, 3 runs of 10 passes of the eight scenes on
+// every rank, after 1 untimed pass".
+std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup);
+
+// After the runs: the cluster's median and the sum of the ranks' own
+// figures, the table of ranks slowest first, the first wrong sum of each
+// rank that had one (read from its document), the verdict.
+std::string ClusterRunSummaryText(const std::vector<ClusterRunRecord>& runs, const std::vector<RankRow>& slowestFirst,
+                                  const std::vector<nlohmann::ordered_json>& documents, bool valid);
+
+// "orvmark-mpi 0.53 stress test on 3 ranks" and the duration.
+std::string ClusterStressHeaderText(const std::string& version, int ranks, std::chrono::seconds duration);
+
+// After the stress test: how it ended, the table of ranks, the passes and
+// wrong scenes of all ranks together, the verdict.
+std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSignal, const std::vector<RankRow>& rows,
+                                     size_t wrongScenes, bool valid);
+
 // The run's table: rank, host, processor, kernel, threads, median, over the
 // slowest, valid.
 std::string RunTableText(const std::vector<RankRow>& slowestFirst);
@@ -82,8 +101,8 @@ std::string ClusterRunText(int number, const ClusterRunRecord& run);
 // A wrong scene of a stress test as a rank sends it to rank 0, and the line
 // rank 0 writes of it: "rank 2 on HOST (PROCESSOR): wrong count: pass 1,
 // scene 3: ...; row 100 on processor 5 (...)".
-nlohmann::ordered_json WrongSceneJson(int rank, const NodeFacts& node, const SceneMismatch& mismatch);
-std::string WrongSceneText(const nlohmann::ordered_json& wrongScene);
+nlohmann::ordered_json RankWrongSceneJson(int rank, const NodeFacts& node, const WrongScene& mismatch);
+std::string RankWrongSceneText(const nlohmann::ordered_json& wrongScene);
 
 // rank 0's documents: the cluster's runs and their median, then every rank
 // slowest first.

@@ -6,15 +6,15 @@
 #include "cli/cluster/cluster_commands.h"
 #include "cli/cluster/cluster_report.h"
 #include "cli/cluster/node.h"
-#include "cli/command/prelude.h"
+#include "cli/command/outputs.h"
+#include "cli/command/plan.h"
 #include "cli/engine/stress_run.h"
 #include "cli/host/exit_codes.h"
+#include "cli/host/machine.h"
 #include "cli/host/output_file.h"
 #include "cli/host/signals.h"
-#include "cli/report/duration.h"
 #include "cli/report/progress.h"
 #include "cli/report/stress_report.h"
-#include "cli/report/text_format.h"
 
 namespace orv::cli {
 
@@ -23,10 +23,9 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   // on any rank is every rank's.
   StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
-  std::optional<int> quotaProcessors;
   std::string refusal;
   try {
-    plan = StressPlanOf(options, quotaProcessors);
+    plan = StressPlanOf(options, version);
     if (world.rank == 0 && options.json && *options.json != "-") {
       jsonFile = std::make_unique<PendingFile>(*options.json);
     }
@@ -35,17 +34,12 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   }
   if (AgreeOnInput(world, refusal) != ExitValid) return ExitRefused;
   // This rank's machine, as orvmark reads its own, before the first pass.
-  MachineFacts machine = MachineBeforeRuns(plan.processors, quotaProcessors, plan.kernel, version);
-  const NodeFacts node = NodeOf(world.host, machine);
+  ReadMachineBeforeRuns(plan.context, plan.processors);
+  const NodeFacts node = NodeOf(world.host, plan.context.machine);
   const bool lead = world.rank == 0;
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
-  if (lead) {
-    report << "orvmark-mpi " << version << " stress test on " << Counted(static_cast<uint64_t>(world.size), "rank", "ranks")
-           << '\n'
-           << "Duration:   " << ClockText(options.duration) << ", every scene checked on every rank\n"
-           << std::flush;
-  }
+  if (lead) report << ClusterStressHeaderText(version, world.size, options.duration) << std::flush;
 
   ProgressLine progress(std::cerr, lead && StderrIsTerminal());
   // Rank 0 writes every wrong scene as it learns of it: its own at once,
@@ -54,7 +48,7 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   std::vector<int> linesFrom(static_cast<size_t>(world.size), 0);
   const auto tell = [&](const nlohmann::ordered_json& wrong) {
     wrongScenes.push_back(wrong);
-    progress.Note(WrongSceneText(wrong));
+    progress.Note(RankWrongSceneText(wrong));
   };
   const auto takeArrived = [&] {
     int from = 0;
@@ -69,8 +63,8 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
     takeArrived();
     progress.Update(StressProgressText(p.elapsed, p.duration, p.passes, p.speed, p.errors));
   };
-  listener.mismatch = [&](const SceneMismatch& m) {
-    const nlohmann::ordered_json wrong = WrongSceneJson(world.rank, node, m);
+  listener.wrongScene = [&](const WrongScene& m) {
+    const nlohmann::ordered_json wrong = RankWrongSceneJson(world.rank, node, m);
     if (lead) {
       tell(wrong);
     } else {
@@ -81,11 +75,10 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   MeetAll("the start of the stress test");
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
   // Ended by a signal, the summary comes at once: no clock after it.
-  if (StopSignal() == 0) MeasureClockAfterRuns(machine, plan.processors);
+  if (StopSignal() == 0) MeasureClockAfterRuns(result.context.machine, plan.processors);
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
-  SettleStressContext(result, plan, version, machine);
 
   // How it ended on every rank, known to all; rank 0 reads every rank's own
   // summary, and every wrong scene not yet arrived.
@@ -104,19 +97,7 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
         tell(nlohmann::ordered_json::parse(ReceiveLineFrom(r, "a wrong scene")));
       }
     }
-    int passes = 0;
-    int ranksWrong = 0;
-    for (const RankRow& row : rows) {
-      passes += row.passes;
-      if (row.errors > 0) ++ranksWrong;
-    }
-    report << "\nStress test on " << Counted(static_cast<uint64_t>(world.size), "rank", "ranks") << ", "
-           << ClockText(options.duration)
-           << (stopSignal ? ", stopped by " + SignalName(stopSignal) : std::string()) << '\n'
-           << StressTableText(rows) << "Passes:     " << passes << " on all ranks together\n"
-           << "Errors:     " << Counted(wrongScenes.size(), "wrong scene", "wrong scenes") << " on "
-           << Counted(static_cast<uint64_t>(ranksWrong), "rank", "ranks") << '\n'
-           << (valid ? "Result:     every count exact on every rank\n" : "Result:     WRONG COUNTS\n") << std::flush;
+    report << ClusterStressSummaryText(options.duration, stopSignal, rows, wrongScenes.size(), valid) << std::flush;
     const int delivered =
         DeliverJson(ClusterStressJson(version, stopSignal, wrongScenes, documents), jsonOnStdout, jsonFile.get());
     if (delivered != ExitValid && valid && !stopSignal) exitCode = delivered;

@@ -1,19 +1,27 @@
-#include "cli/command/commands.h"
-
+// orvmark compare: results read back from their JSON, each against the
+// first, as a report for people and as the JSON, Markdown and CSV asked for.
 #include <iostream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "cli/command/prelude.h"
+#include "cli/command/commands.h"
+#include "cli/command/options.h"
+#include "cli/command/outputs.h"
+#include "cli/host/exit_codes.h"
 #include "cli/host/input_file.h"
 #include "cli/report/comparison.h"
+#include "cli/report/json_report.h"
+#include "cli/report/result_reader.h"
+#include "cli/report/table_report.h"
 
 namespace orv::cli {
+namespace {
 
 int CompareCommand(const CompareOptions& options, const std::string& version) {
   std::unique_ptr<Outputs> outputs;
-  std::vector<ReadResult> results;
+  std::vector<StoredResult> results;
   try {
     outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
         {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});
@@ -25,7 +33,7 @@ int CompareCommand(const CompareOptions& options, const std::string& version) {
     std::string error;
     const std::optional<std::string> text = ReadWholeFile(file, error);
     if (!text) return Refuse("cannot read " + file + ": " + error);
-    std::optional<ReadResult> result = ReadResultText(*text, file, error);
+    std::optional<StoredResult> result = ReadStoredResult(*text, file, error);
     if (!result) return Refuse(file + ": " + error);
     results.push_back(std::move(*result));
   }
@@ -41,6 +49,26 @@ int CompareCommand(const CompareOptions& options, const std::string& version) {
   if (outputs->Asked("--markdown")) texts["--markdown"] = ComparisonMarkdown(results, comparisons, version);
   if (outputs->Asked("--csv")) texts["--csv"] = ComparisonCsv(results, comparisons);
   return outputs->Deliver(texts);
+}
+
+}  // namespace
+
+Command AddCompareCommand(CLI::App& app, const std::string& version) {
+  auto options = std::make_shared<CompareOptions>();
+  CLI::App* command = app.add_subcommand(
+      "compare", "results written by --json side by side: each against the first, with a ratio, its interval and a "
+                 "significance test");
+  command->add_option("results", options->files, "the results, A.json B.json [C.json ...]")
+      ->required()
+      ->expected(2, -1)
+      ->check(FileNameError);
+  command->add_option("--json", options->json, "also write the comparison as JSON to FILE (- : standard output)")
+      ->check(FileNameError);
+  command->add_option("--markdown", options->markdown, "also write it as a Markdown table to FILE (- : standard output)")
+      ->check(FileNameError);
+  command->add_option("--csv", options->csv, "also write it as CSV to FILE (- : standard output)")
+      ->check(FileNameError);
+  return CommandAfterRunOptions(app, command, [options, version] { return CompareCommand(*options, version); });
 }
 
 }  // namespace orv::cli

@@ -1,13 +1,16 @@
 #include "cli/command/options.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
+#include <vector>
 
-#include "cli/command/long_run_options.h"
-#include "cli/command/prelude.h"
+#include "cli/command/commands.h"
+#include "cli/command/duration.h"
+#include "cli/command/outputs.h"
 #include "cli/host/exit_codes.h"
+#include "cli/report/chart.h"
 
 namespace orv::cli {
+
 std::string OneLine(std::string message) {
   for (char& c : message) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -35,73 +38,79 @@ CLI::Validator WholeNumberIn(int low, int high) {
       "INT from " + range);
 }
 
+CLI::Validator DurationText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        std::string error;
+        return ParseDuration(text, error) ? std::string() : error;
+      },
+      "DURATION");
+}
+
+std::string FileNameError(const std::string& name) {
+  if (name.empty()) return "the file name is empty";
+  if (name.size() > 1 && name.front() == '-') {
+    return name + " is an option, not a file name (write ./" + name + " for a file of that name)";
+  }
+  return "";
+}
+
+CLI::Validator ChartFile() {
+  return CLI::Validator(
+      [](std::string& name) {
+        const std::string error = FileNameError(name);
+        if (!error.empty()) return error;
+        return ChartFormatOf(name) ? std::string() : "the chart must be a .png or .svg file, not '" + name + "'";
+      },
+      "FILE.png|FILE.svg");
+}
+
+std::optional<std::string> RunOptionGiven(const CLI::App& app) {
+  for (const char* name : RunOptionNames) {
+    if (app.get_option(name)->count() > 0) return name;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const std::optional<std::string>> WatchRunOptions(CLI::App& app, CLI::App& command) {
+  auto given = std::make_shared<std::optional<std::string>>();
+  command.callback([&app, given] { *given = RunOptionGiven(app); });
+  return given;
+}
+
+Command CommandAfterRunOptions(CLI::App& app, CLI::App* subcommand, std::function<int()> run) {
+  const auto runOption = WatchRunOptions(app, *subcommand);
+  const std::string name = subcommand->get_name();
+  return {subcommand, [subcommand] { return subcommand->help("orvmark"); },
+          [runOption, name, run = std::move(run)] {
+            if (*runOption) {
+              return Refuse(**runOption + " before " + name + " belongs to run; give " + name +
+                            "'s options after its name");
+            }
+            return run();
+          }};
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {
   ParsedCommandLine parsed;
   CLI::App app{"orvmark: the Mandelbrot benchmark's eight scenes on every processor, timed and checked", "orvmark"};
   app.set_version_flag("--version", "orvmark " + version);
   app.require_subcommand(0, 1);
-
-  RunOptions& run = parsed.run;
-  app.add_option("--kernel", run.kernel, KernelOptionHelp())
-      ->check(KernelNameCheck())
-      ->capture_default_str();
-  app.add_option("--threads", run.threads,
-                 "workers, for one figure (default: two figures, every logical processor this process may use "
-                 "and one of them alone)")
-      ->transform(WholeNumberIn(1, MaxThreads));
-  app.add_option("--runs", run.runs, "timed runs")->transform(WholeNumberIn(1, MaxRuns))->capture_default_str();
-  app.add_option("--passes", run.passes, "passes of the eight scenes a run")
-      ->transform(WholeNumberIn(1, MaxPasses))
-      ->capture_default_str();
-  app.add_option("--warmup", run.warmup, "untimed passes before the first timed run of each figure (0: none)")
-      ->transform(WholeNumberIn(0, MaxPasses))
-      ->capture_default_str();
-  app.add_option("--json", run.json, "also write the result as JSON to FILE (- : standard output, then alone)")
-      ->check(FileNameError);
-  app.add_option("--markdown", run.markdown, "also write the runs as a Markdown table to FILE (- : standard output)")
-      ->check(FileNameError);
-  app.add_option("--csv", run.csv, "also write the runs as CSV to FILE (- : standard output)")->check(FileNameError);
-
-  CLI::App* runCommand = app.add_subcommand("run", "the benchmark (the same as no command)");
-  runCommand->fallthrough();
-  CLI::App* infoCommand = app.add_subcommand("info", "the processor, its kernels and the processors this process may use");
-  // Run options given with info reach the root and are refused below, by name.
-  infoCommand->fallthrough();
-  LongRunCommands longRuns;
-  AddLongRunCommands(app, parsed, longRuns, WholeNumberIn);
-  CompareOptions& compare = parsed.compare;
-  CLI::App* compareCommand = app.add_subcommand(
-      "compare", "results written by --json side by side: each against the first, with a ratio, its interval and a "
-                 "significance test");
-  compareCommand->add_option("results", compare.files, "the results, A.json B.json [C.json ...]")
-      ->required()
-      ->expected(2, -1)
-      ->check(FileNameError);
-  compareCommand->add_option("--json", compare.json, "also write the comparison as JSON to FILE (- : standard output)")
-      ->check(FileNameError);
-  compareCommand
-      ->add_option("--markdown", compare.markdown, "also write it as a Markdown table to FILE (- : standard output)")
-      ->check(FileNameError);
-  compareCommand->add_option("--csv", compare.csv, "also write it as CSV to FILE (- : standard output)")
-      ->check(FileNameError);
+  std::vector<Command> commands;
+  for (const AddCommand add : Commands) commands.push_back(add(app, version));
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    // Each command's own help; run's options live on the program itself.
-    parsed.exitCode = 0;
+    // The help of the command named, else the program's own.
+    parsed.exitCode = ExitValid;
     parsed.output = app.get_formatter()->make_help(&app, "orvmark", CLI::AppFormatMode::Normal);
-    if (runCommand->parsed()) {
-      parsed.output = runCommand->get_description() + "\nUsage: orvmark run [OPTIONS]\n" +
-                      CLI::Formatter().make_groups(&app, CLI::AppFormatMode::Normal) + "\n";
+    for (const Command& command : commands) {
+      if (command.subcommand->parsed()) parsed.output = command.help();
     }
-    if (infoCommand->parsed()) parsed.output = infoCommand->help("orvmark");
-    if (compareCommand->parsed()) parsed.output = compareCommand->help("orvmark");
-    const std::string longRunHelp = LongRunHelp(longRuns);
-    if (!longRunHelp.empty()) parsed.output = longRunHelp;
     return parsed;
   } catch (const CLI::CallForVersion&) {
-    parsed.exitCode = 0;
+    parsed.exitCode = ExitValid;
     parsed.output = "orvmark " + version + "\n";
     return parsed;
   } catch (const CLI::ParseError& e) {
@@ -109,28 +118,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     parsed.error = "orvmark: " + OneLine(e.what());
     return parsed;
   }
-  if (*infoCommand) {
-    parsed.command = Command::Info;
-    for (const char* name : RunOptionNames) {
-      if (app.get_option(name)->count() > 0) {
-        parsed.exitCode = ExitRefused;
-        parsed.error = std::string("orvmark: info takes no ") + name;
-        break;
-      }
-    }
+  // The command named, or the first (run) where none is.
+  parsed.run = commands.front().run;
+  for (const Command& command : commands) {
+    if (*command.subcommand) parsed.run = command.run;
   }
-  if (*compareCommand) {
-    parsed.command = Command::Compare;
-    for (const char* name : RunOptionNames) {
-      if (app.get_option(name)->count() > 0) {
-        parsed.exitCode = ExitRefused;
-        parsed.error = std::string("orvmark: ") + name + " before compare belongs to run; give compare's options "
-                       "after its name";
-        break;
-      }
-    }
-  }
-  SettleLongRunCommands(app, longRuns, parsed);
   return parsed;
 }
 

@@ -1,110 +1,55 @@
-#include "cli/command/commands.h"
-
-#include <algorithm>
+// orvmark [run]: every processor's figure and, without --threads, the
+// one-core figure, each over several timed runs; the report as they end, the
+// summary, and the JSON, Markdown and CSV asked for.
 #include <iostream>
+#include <map>
 #include <memory>
-#include <optional>
-#include <utility>
 #include <stdexcept>
 
-#include "cli/command/prelude.h"
-#include "cli/engine/planted_fault.h"
-#include "cli/engine/result.h"
-#include "cli/engine/run_engine.h"
-#include "cli/engine/timed_run.h"
-#include "cli/host/output_file.h"
+#include "cli/command/commands.h"
+#include "cli/command/kernel_option.h"
+#include "cli/command/options.h"
+#include "cli/command/outputs.h"
+#include "cli/command/plan.h"
+#include "cli/engine/run_series.h"
+#include "cli/host/exit_codes.h"
 #include "cli/host/machine.h"
-#include "cli/host/measured_clock.h"
-#include "cli/host/processor_brand.h"
-#include "cli/report/console_report.h"
 #include "cli/report/json_report.h"
-#include "cli/report/table_reports.h"
+#include "cli/report/run_report.h"
+#include "cli/report/table_report.h"
 
 namespace orv::cli {
-
 namespace {
 
-// The timed runs of one figure, each on fresh workers started and bound
-// before its clock starts, the first after the warm-up; each reported as it
-// ends. A planted fault's run counts the runs of every processor's figure,
-// then those of the one-core figure: its runs are numbered from firstRun.
-struct Series {
-  EngineSetup setup;
-  bool oneCore = false;
-  int firstRun = 1;
-};
-
-}  // namespace
-
 int RunCommand(const RunOptions& options, const std::string& version) {
-  BenchmarkResult result{};
-  std::vector<int> processors;
+  RunPlan plan;
   std::unique_ptr<Outputs> outputs;
   try {
-    processors = SettleRunContext(options, result.context);
+    plan = RunPlanOf(options, version);
     // The files must be known to be writable before the first run.
     outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
         {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
-  result.context.command = "run";
-  result.context.version = version;
-  result.context.processor = ProcessorBrand();
-  // The machine, once, before the first timed run; the clock of the
-  // processor the one-core runs use, the first the workers are bound to.
-  const int clockProcessor = processors.empty() ? -1 : processors.front();
-  result.context.machine = ReadMachine(clockProcessor, static_cast<int>(processors.size()),
-                                       result.context.quotaProcessors, version);
-  result.context.machine.instructionSet = FactsOf(result.context.kernel).unit;
-  result.context.machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
+  ReadMachineBeforeRuns(plan.context, plan.processors);
 
-  // With the JSON (or a table) on standard output, the report for people goes to standard error.
+  // With the JSON (or a table) on standard output, the report for people goes
+  // to standard error. A report no one can read ends the runs: the reader is
+  // gone or the device full.
   std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
-  const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
-
-  // Every processor's figure, then, without --threads, one processor's.
-  std::vector<Series> series(1);
-  series[0].setup.kernel = result.context.kernel;
-  series[0].setup.threads = result.context.threads;
-  series[0].setup.processors = processors;
-  if (!options.threads) {
-    Series one = series[0];
-    one.setup.threads = 1;
-    if (!processors.empty()) one.setup.processors.assign(1, processors.front());
-    one.oneCore = true;
-    one.firstRun = options.runs + 1;
-    series.push_back(one);
-  }
-  bool headerShown = false;
-  for (Series& s : series) {
-    std::vector<RunRecord>& records = s.oneCore ? result.oneCoreRuns : result.runs;
-    for (int run = 1; run <= options.runs; ++run) {
-      s.setup.fault.reset();
-      if (planted && planted->run == s.firstRun + run - 1) s.setup.fault = planted->row;
-      RunEngine engine(s.setup);
-      ResultContext& context = result.context;
-      if (!s.oneCore) {
-        context.threadsStarted =
-            run == 1 ? engine.Threads() : std::min(context.threadsStarted, engine.Threads());
-      }
-      if (!headerShown) {
-        context.usedProcessors = engine.DistinctProcessors();
-        PrintHeader(report, result, series.size() > 1);
-        headerShown = true;
-      }
-      // A report no one can read ends the runs: the reader is gone or the device full.
-      if (ReportLost()) return ExitReportLost;
-      if (run == 1) WarmUp(engine, options.warmup);
-      const TimedRun timed = MeasureRun(engine, options.passes);
-      RunRecord record =
-          TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed.nanoseconds), timed.sums.Iterations());
-      record.mismatches = CheckRun(result.context.kernel, timed.sums);
-      records.push_back(std::move(record));
-      PrintRun(report, s.oneCore ? "one-core " : "run ", run, records.back());
-    }
-  }
-  result.context.machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
+  RunListener listener;
+  listener.started = [&](const BenchmarkResult& result) {
+    PrintHeader(report, result, plan.oneCore);
+    return !ReportLost();
+  };
+  listener.ended = [&](Series series, int run, const RunRecord& record) {
+    PrintRun(report, series == Series::OneCore ? "one-core " : "run ", run, record);
+    return !ReportLost();
+  };
+  BenchmarkResult result = RunSeries(plan, listener);
+  if (ReportLost()) return ExitReportLost;
+  MeasureClockAfterRuns(result.context.machine, plan.processors);
   PrintSummary(report, result);
   if (ReportLost()) return ExitReportLost;
 
@@ -115,22 +60,42 @@ int RunCommand(const RunOptions& options, const std::string& version) {
   const int delivered = outputs->Deliver(texts);
   if (delivered == ExitReportLost) return ExitReportLost;
   // A wrong count is told by its exit code whatever failed after it.
-  if (delivered != ExitValid && result.Valid()) return delivered;
-  if (!result.Valid()) {
-    // The first wrong run, every processor's figure first as it ran first.
-    for (const auto& [runs, name] : {std::pair{&result.runs, "run "}, std::pair{&result.oneCoreRuns, "one-core run "}}) {
-      const auto wrongRun = std::find_if(runs->begin(), runs->end(), [](const RunRecord& r) { return !r.Valid(); });
-      if (wrongRun == runs->end()) continue;
-      // A wrong scene says more than the wrong pass total it causes.
-      const std::vector<Mismatch>& wrong = wrongRun->mismatches;
-      const auto scene = std::find_if(wrong.begin(), wrong.end(), [](const Mismatch& m) { return m.scene >= 0; });
-      std::cerr << "orvmark: " << name << (wrongRun - runs->begin()) + 1
-                << " is invalid: " << Describe(scene != wrong.end() ? *scene : wrong.front()) << '\n';
-      break;
-    }
-    return ExitInvalid;
-  }
-  return ExitValid;
+  if (result.Valid()) return delivered;
+  std::cerr << "orvmark: " << InvalidRunText(result) << '\n';
+  return ExitInvalid;
+}
+
+}  // namespace
+
+Command AddRunCommand(CLI::App& app, const std::string& version) {
+  auto options = std::make_shared<RunOptions>();
+  // The options live on the program itself: `orvmark --threads 4` is a run.
+  app.add_option("--kernel", options->kernel, KernelOptionHelp())->check(KernelNameCheck())->capture_default_str();
+  app.add_option("--threads", options->threads,
+                 "workers, for one figure (default: two figures, every logical processor this process may use "
+                 "and one of them alone)")
+      ->transform(WholeNumberIn(1, MaxThreads));
+  app.add_option("--runs", options->runs, "timed runs")->transform(WholeNumberIn(1, MaxRuns))->capture_default_str();
+  app.add_option("--passes", options->passes, "passes of the eight scenes a run")
+      ->transform(WholeNumberIn(1, MaxPasses))
+      ->capture_default_str();
+  app.add_option("--warmup", options->warmup, "untimed passes before the first timed run of each figure (0: none)")
+      ->transform(WholeNumberIn(0, MaxPasses))
+      ->capture_default_str();
+  app.add_option("--json", options->json, "also write the result as JSON to FILE (- : standard output, then alone)")
+      ->check(FileNameError);
+  app.add_option("--markdown", options->markdown,
+                 "also write the runs as a Markdown table to FILE (- : standard output)")
+      ->check(FileNameError);
+  app.add_option("--csv", options->csv, "also write the runs as CSV to FILE (- : standard output)")
+      ->check(FileNameError);
+  CLI::App* command = app.add_subcommand("run", "the benchmark (the same as no command)");
+  command->fallthrough();
+  const auto help = [&app, command] {
+    return command->get_description() + "\nUsage: orvmark run [OPTIONS]\n" +
+           CLI::Formatter().make_groups(&app, CLI::AppFormatMode::Normal) + "\n";
+  };
+  return {command, help, [options, version] { return RunCommand(*options, version); }};
 }
 
 }  // namespace orv::cli

@@ -1,49 +1,34 @@
-#include "cli/command/commands.h"
-
+// orvmark scaling: the same passes at 1, 2, 4, ... threads and at every
+// processor, one worker a processor, every scene checked; the table, and the
+// chart, JSON, Markdown and CSV asked for.
 #include <iostream>
+#include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "cli/command/prelude.h"
+#include "cli/command/commands.h"
+#include "cli/command/kernel_option.h"
+#include "cli/command/options.h"
+#include "cli/command/outputs.h"
+#include "cli/command/plan.h"
 #include "cli/engine/scaling_run.h"
-#include "cli/host/output_file.h"
+#include "cli/host/exit_codes.h"
 #include "cli/host/machine.h"
-#include "cli/host/measured_clock.h"
-#include "cli/host/processor_brand.h"
-#include "cli/host/processor_budget.h"
 #include "cli/host/signals.h"
 #include "cli/report/chart.h"
 #include "cli/report/json_report.h"
-#include "cli/report/machine_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/scaling_report.h"
-#include "cli/report/table_reports.h"
-#include "cli/report/text_format.h"
+#include "cli/report/table_report.h"
 
 namespace orv::cli {
+namespace {
 
 int ScalingCommand(const ScalingOptions& options, const std::string& version) {
-  KernelId kernel;
-  std::vector<int> processors;
-  std::optional<ChartFormat> chartFormat;
+  ScalingPlan plan;
   std::unique_ptr<Outputs> outputs;
-  size_t allowed = 0;
-  std::optional<int> quotaProcessors;
   try {
-    kernel = ChooseKernel(options.kernel);
-    processors = AffinityProcessors();
-    allowed = processors.size();
-    const std::optional<CpuQuota> quota = ReadCpuQuota();
-    if (quota) quotaProcessors = quota->Processors();
-    // At most as many threads as the processor budget allows, each on a processor of its own.
-    const int available = DefaultThreads(static_cast<int>(processors.size()), quota);
-    if (static_cast<int>(processors.size()) > available) processors.resize(static_cast<size_t>(available));
-    if (processors.empty()) processors.push_back(-1);  // no affinity mask: one unbound worker
-    if (options.chart) {
-      chartFormat = ChartFormatOf(*options.chart);
-      if (!chartFormat) throw std::runtime_error("the chart must be a .png or .svg file, not " + *options.chart);
-    }
+    plan = ScalingPlanOf(options, version);
     outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{{"--json", options.json},
                                                                       {"--markdown", options.markdown},
                                                                       {"--csv", options.csv},
@@ -51,82 +36,32 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
+  ReadMachineBeforeRuns(plan.context, plan.processors);
   std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
-  const std::string brand = ProcessorBrand();
-  // The machine, once, before the first timed pass; the clock of the first
-  // processor the workers are bound to, before and after.
-  const int clockProcessor = processors.empty() ? -1 : processors.front();
-  MachineFacts machine = ReadMachine(clockProcessor, static_cast<int>(allowed), quotaProcessors, version);
-  machine.instructionSet = FactsOf(kernel).unit;
-  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
-  const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(processors.size()));
-  report << "orvmark " << version << " scaling\n";
-  report << "Processor:  " << brand << '\n';
-  report << MachineLines(machine, 12);
-  report << "Kernel:     " << KernelText(kernel) << '\n';
-  report << "Threads:    " << ProcessorList(counts) << ", one a processor; speed the median of " << options.passes
-         << (options.passes == 1 ? " pass" : " passes");
-  if (options.warmup > 0) {
-    report << " after " << Counted(static_cast<uint64_t>(options.warmup), "untimed pass", "untimed passes");
-  }
-  report << "\n\n"
-         << std::flush;
+  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads);
+  report << ScalingHeaderText(plan.context, counts) << std::flush;
   if (ReportLost()) return ExitReportLost;
 
-  ScalingPlan plan;
-  plan.kernel = kernel;
-  plan.passes = options.passes;
-  plan.warmup = options.warmup;
-  plan.processors = processors;
-  plan.fault = PlantedFaultOfOneRun();
   CatchStopSignals();
   ProgressLine progress(std::cerr, StderrIsTerminal());
   ScalingListener listener;
   listener.progress = [&progress](const ScalingProgress& p) { progress.Update(ScalingProgressText(p)); };
-  listener.mismatch = [&progress](const SceneMismatch& m, int threads) {
-    progress.Note(ScalingMismatchText(m, threads));
+  listener.wrongScene = [&progress](const WrongScene& wrong, int threads) {
+    progress.Note(ScalingWrongSceneText(wrong, threads));
   };
   BenchmarkResult result = RunScaling(plan, listener, StopFlag());
   // Ended by a signal, the summary comes at once: no clock after it.
-  if (StopSignal() == 0) machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
-  CompleteScalingRuns(result.runs);
+  if (StopSignal() == 0) MeasureClockAfterRuns(result.context.machine, plan.processors);
   progress.Finish();
-  const int signal = StopSignal();
+  result.stopSignal = StopSignal();
   ReleaseStopSignals();
-  result.stopSignal = signal;
-  result.context.command = "scaling";
-  result.context.version = version;
-  result.context.processor = brand;
-  result.context.machine = machine;
-  result.context.kernel = kernel;
-  result.context.threads = static_cast<int>(processors.size());
-  result.context.passes = options.passes;
-  result.context.warmupPasses = options.warmup;
 
-  const std::vector<const RunRecord*> measured = result.CompleteRuns();
-  report << ScalingTableText(result);
-  if (signal) {
-    report << "Stopped by " << SignalName(signal) << " after " << measured.size() << " of "
-           << Counted(counts.size(), "thread count", "thread counts") << '\n';
-  }
-  const bool valid = result.Valid();
-  const size_t wrong = result.WrongScenes().size();
-  if (valid) {
-    report << "Every count exact\n";
-  } else {
-    report << wrong << (wrong == 1 ? " wrong scene" : " wrong scenes") << ": WRONG COUNTS\n";
-  }
-  report << std::flush;
+  report << ScalingSummaryText(result, counts.size()) << std::flush;
   if (ReportLost()) return ExitReportLost;
 
   std::map<std::string, std::string> texts;
-  if (chartFormat) {
-    ChartData chart;
-    chart.title = "orvmark scaling: " + std::string(FactsOf(kernel).name) + " kernel, " + brand;
-    chart.measuredLabel = "measured: median of " + std::to_string(options.passes) +
-                          (options.passes == 1 ? " pass" : " passes");
-    for (const RunRecord* run : measured) chart.points.push_back({run->threads, run->speed});
-    const std::optional<std::string> bytes = RenderChart(chart, *chartFormat);
+  if (options.chart) {
+    const std::optional<std::string> bytes = RenderChart(ScalingChartData(result), *ChartFormatOf(*options.chart));
     if (!bytes) {
       std::cerr << "orvmark: no chart: no thread count was measured in full\n";
     } else {
@@ -138,9 +73,35 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   if (outputs->Asked("--csv")) texts["--csv"] = ScalingCsv(result);
   const int delivered = outputs->Deliver(texts);
   // A wrong count is told by its exit code whatever failed after it.
-  if (delivered != ExitValid && valid) return delivered;
-  if (signal) return ExitCodeForSignal(signal);
-  return valid ? ExitValid : ExitInvalid;
+  if (delivered != ExitValid && result.Valid()) return delivered;
+  return LongRunExitCode(result);
+}
+
+}  // namespace
+
+Command AddScalingCommand(CLI::App& app, const std::string& version) {
+  auto options = std::make_shared<ScalingOptions>();
+  CLI::App* command =
+      app.add_subcommand("scaling", "speed at 1, 2, 4, ... threads and at every processor, as a table and a chart");
+  command->add_option("--kernel", options->kernel, KernelOptionHelp())->check(KernelNameCheck())->capture_default_str();
+  command->add_option("--passes", options->passes, "passes at each thread count; the speed is their median")
+      ->transform(WholeNumberIn(1, MaxScalingPasses))
+      ->capture_default_str();
+  command
+      ->add_option("--warmup", options->warmup,
+                   "untimed passes before those measured at each thread count (0: none)")
+      ->transform(WholeNumberIn(0, MaxScalingPasses))
+      ->capture_default_str();
+  command->add_option("--chart", options->chart, "draw speed against threads into FILE.png or FILE.svg")
+      ->check(ChartFile());
+  command->add_option("--json", options->json, "also write the table as JSON to FILE (- : standard output, then alone)")
+      ->check(FileNameError);
+  command
+      ->add_option("--markdown", options->markdown, "also write the table as Markdown to FILE (- : standard output)")
+      ->check(FileNameError);
+  command->add_option("--csv", options->csv, "also write the table as CSV to FILE (- : standard output)")
+      ->check(FileNameError);
+  return CommandAfterRunOptions(app, command, [options, version] { return ScalingCommand(*options, version); });
 }
 
 }  // namespace orv::cli

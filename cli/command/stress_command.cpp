@@ -1,57 +1,41 @@
-#include "cli/command/commands.h"
-
+// orvmark stress: passes until the duration ends or a stop signal, every
+// scene checked as it is rendered, each wrong one told at once with the rows
+// and processors to blame; the summary, and the JSON asked for.
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "cli/command/prelude.h"
+#include "cli/command/commands.h"
+#include "cli/command/duration.h"
+#include "cli/command/kernel_option.h"
+#include "cli/command/options.h"
+#include "cli/command/outputs.h"
+#include "cli/command/plan.h"
 #include "cli/engine/stress_run.h"
-#include "cli/host/output_file.h"
+#include "cli/host/exit_codes.h"
 #include "cli/host/machine.h"
-#include "cli/host/measured_clock.h"
-#include "cli/host/processor_brand.h"
 #include "cli/host/signals.h"
-#include "cli/report/duration.h"
 #include "cli/report/json_report.h"
-#include "cli/report/machine_report.h"
 #include "cli/report/progress.h"
 #include "cli/report/stress_report.h"
 
 namespace orv::cli {
+namespace {
 
 int StressCommand(const StressOptions& options, const std::string& version) {
   StressPlan plan;
   std::unique_ptr<PendingFile> jsonFile;
-  std::optional<int> quotaProcessors;
   try {
-    plan = StressPlanOf(options, quotaProcessors);
+    plan = StressPlanOf(options, version);
     // The file must be known to be writable before the run.
     if (options.json && *options.json != "-") jsonFile = std::make_unique<PendingFile>(*options.json);
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }
+  ReadMachineBeforeRuns(plan.context, plan.processors);
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
-  const std::string brand = ProcessorBrand();
-  // The machine, once, before the first timed pass; the clock of the first
-  // processor the workers are bound to, before and after.
-  const int clockProcessor = plan.processors.empty() ? -1 : plan.processors.front();
-  MachineFacts machine =
-      ReadMachine(clockProcessor, static_cast<int>(plan.processors.size()), quotaProcessors, version);
-  machine.instructionSet = FactsOf(plan.kernel).unit;
-  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
-  report << "orvmark " << version << " stress test\n";
-  report << "Processor:  " << brand << '\n';
-  report << MachineLines(machine, 12);
-  report << "Kernel:     " << KernelText(plan.kernel) << '\n';
-  // Worker i runs on processors[i % size].
-  std::vector<int> used = plan.processors;
-  if (static_cast<int>(used.size()) > plan.threads) used.resize(static_cast<size_t>(plan.threads));
-  report << "Threads:    " << plan.threads << " on processor" << (used.size() == 1 ? " " : "s ") << ProcessorList(used)
-         << '\n';
-  report << "Duration:   " << ClockText(options.duration) << ", every scene checked; Ctrl-C ends it early\n"
-         << std::flush;
+  report << StressHeaderText(plan.context, plan.processors) << std::flush;
   if (ReportLost()) return ExitReportLost;
 
   CatchStopSignals();
@@ -60,21 +44,42 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   listener.progress = [&progress](const StressProgress& p) {
     progress.Update(StressProgressText(p.elapsed, p.duration, p.passes, p.speed, p.errors));
   };
-  listener.mismatch = [&progress](const SceneMismatch& m) { progress.Note(MismatchText(m)); };
+  listener.wrongScene = [&progress](const WrongScene& wrong) { progress.Note(WrongSceneText(wrong)); };
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
   // Ended by a signal, the summary comes at once: no clock after it.
-  if (StopSignal() == 0) machine.measuredMhzAfter = MeasureClockMhz(clockProcessor);
+  if (StopSignal() == 0) MeasureClockAfterRuns(result.context.machine, plan.processors);
   progress.Finish();
   result.stopSignal = StopSignal();
   ReleaseStopSignals();
 
-  SettleStressContext(result, plan, version, machine);
   report << '\n' << StressSummaryText(result) << std::flush;
   if (ReportLost()) return ExitReportLost;
   const int delivered = DeliverJson(ResultJson(result), jsonOnStdout, jsonFile.get());
   // A wrong count is told by its exit code whatever failed after it.
   if (delivered != ExitValid && result.Valid()) return delivered;
-  return StressExitCode(result);
+  return LongRunExitCode(result);
+}
+
+}  // namespace
+
+Command AddStressCommand(CLI::App& app, const std::string& version) {
+  auto options = std::make_shared<StressOptions>();
+  auto duration = std::make_shared<std::string>("10m");  // as typed, read once the line is parsed
+  CLI::App* command = app.add_subcommand(
+      "stress", "a stability test: passes until the duration ends, every scene checked against its known sum");
+  command->add_option("--duration", *duration, "how long: whole hours, minutes and seconds (30s, 10m, 2h, 1h30m)")
+      ->check(DurationText())
+      ->capture_default_str();
+  command->add_option("--kernel", options->kernel, KernelOptionHelp())->check(KernelNameCheck())->capture_default_str();
+  command->add_option("--threads", options->threads, "workers (default: every logical processor this process may use)")
+      ->transform(WholeNumberIn(1, MaxThreads));
+  command->add_option("--json", options->json, "also write the summary as JSON to FILE (- : standard output, then alone)")
+      ->check(FileNameError);
+  return CommandAfterRunOptions(app, command, [options, duration, version] {
+    std::string error;
+    options->duration = *ParseDuration(*duration, error);  // checked while parsing
+    return StressCommand(*options, version);
+  });
 }
 
 }  // namespace orv::cli

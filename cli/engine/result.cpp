@@ -56,10 +56,32 @@ std::vector<const RunRecord*> BenchmarkResult::CompleteRuns() const {
   return complete;
 }
 
-std::vector<SceneMismatch> BenchmarkResult::WrongScenes() const {
-  std::vector<SceneMismatch> all;
+std::vector<WrongScene> BenchmarkResult::WrongScenes() const {
+  std::vector<WrongScene> all;
   for (const RunRecord& run : runs) all.insert(all.end(), run.wrongScenes.begin(), run.wrongScenes.end());
   return all;
+}
+
+PassCounts CountPasses(const BenchmarkResult& result) {
+  PassCounts counts;
+  for (const RunRecord& run : result.runs) {
+    if (run.complete) ++counts.passes;
+    if (!run.wrongScenes.empty()) ++counts.failedPasses;
+    counts.iterations += run.iterations;
+    if (!run.complete) {
+      counts.unfinished = true;
+      counts.unfinishedIterations += run.iterations;
+    }
+  }
+  return counts;
+}
+
+std::map<int, int> WrongRowsByProcessor(const std::vector<WrongScene>& wrongScenes) {
+  std::map<int, int> counts;
+  for (const WrongScene& scene : wrongScenes) {
+    for (const WrongRow& row : scene.rows) ++counts[row.processor];
+  }
+  return counts;
 }
 
 }  // namespace orv::cli

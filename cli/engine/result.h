@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,15 +54,15 @@ struct RunRecord {
   int64_t nanoseconds = 0;  // run, stress: its time; scaling: its passes' times together
   uint64_t iterations = 0;  // every count of it
   double speed = 0;  // million iterations per second: iterations over the time; scaling: the median of its passes
-  std::vector<Mismatch> mismatches;        // run: each wrong sum, checked after the run
-  std::vector<SceneMismatch> wrongScenes;  // stress, scaling: each wrong scene, as it was seen
+  std::vector<WrongSum> wrongSums;         // run: each wrong sum, checked after the run
+  std::vector<WrongScene> wrongScenes;  // stress, scaling: each wrong scene, as it was seen
   // scaling: each pass's speed, and the run's speed over the one-thread run's
   // and that over its threads (1.0 for perfect scaling).
   std::vector<double> passSpeeds;
   double speedUp = 0;
   double efficiency = 0;
 
-  bool Valid() const { return mismatches.empty() && wrongScenes.empty(); }
+  bool Valid() const { return wrongSums.empty() && wrongScenes.empty(); }
   double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }
 };
 
@@ -101,7 +102,24 @@ struct BenchmarkResult {
   // processors the workers were bound to, or the workers where unbound.
   int UsedProcessors() const { return context.usedProcessors > 0 ? context.usedProcessors : context.StartedThreads(); }
   // stress, scaling: every wrong scene, in the order seen.
-  std::vector<SceneMismatch> WrongScenes() const;
+  std::vector<WrongScene> WrongScenes() const;
 };
+
+// What a stress run's passes add up to, as its summary and its JSON tell
+// them: the complete passes, those with a wrong scene (the unfinished last
+// one included), every iteration counted, in complete passes or not, and
+// those of them in the scenes of an unfinished last pass.
+struct PassCounts {
+  int passes = 0;
+  int failedPasses = 0;
+  bool unfinished = false;
+  uint64_t iterations = 0;
+  uint64_t unfinishedIterations = 0;
+};
+PassCounts CountPasses(const BenchmarkResult& result);
+
+// The wrong rows of these scenes counted by the processor that computed
+// them; -1 for rows whose processor is unknown.
+std::map<int, int> WrongRowsByProcessor(const std::vector<WrongScene>& wrongScenes);
 
 }  // namespace orv::cli

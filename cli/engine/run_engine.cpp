@@ -37,7 +37,7 @@ RunEngine::RunEngine(const EngineSetup& setup)
                                                  [this](int32_t worker) { body_(work_, worker); });
 }
 
-uint32_t RunEngine::RenderScene(int pass, int scene) {
+uint32_t RunEngine::RunScene(int pass, int scene) {
   // No worker runs here: the scene's state is set plainly; the job's start
   // hands it to the workers and its end hands their results back.
   state_.SceneIndex = scene;
@@ -60,7 +60,7 @@ int RunEngine::RunPass(int pass, const std::function<void(const SceneOutcome&)>&
   int rendered = 0;
   for (int scene = SceneCount - 1; scene >= 0; --scene) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-    RenderScene(pass, scene);
+    RunScene(pass, scene);
     ++rendered;
     if (onScene) onScene(last_);
   }

@@ -3,7 +3,7 @@
 // the chosen kernel on the engine's own RunState and into its own 800 x 600
 // frame in memory. A pass is the scenes 7 down to 0.
 //
-// Runs may be timed scene by scene (RenderScene) or driven a pass at a time
+// Runs may be timed scene by scene (RunScene) or driven a pass at a time
 // with a callback after each scene and a stop flag read between scenes
 // (RunPass). With rows recorded, each scene also tells which worker rendered
 // each row and that row's sum; a planted RowFault makes one count wrong.
@@ -58,7 +58,7 @@ class RunEngine {
 
   // Renders one scene with every worker and returns its sum of counts. The
   // pass number only selects a planted fault.
-  uint32_t RenderScene(int pass, int scene);
+  uint32_t RunScene(int pass, int scene);
 
   // Renders the scenes 7 down to 0 of one pass, calling onScene (if set)
   // after each. Before each scene, *stop (if given) is read; once true, the

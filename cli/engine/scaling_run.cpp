@@ -1,9 +1,11 @@
 #include "cli/engine/scaling_run.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "cli/engine/run_engine.h"
 #include "cli/engine/speed.h"
+#include "cli/engine/statistics.h"
 
 namespace orv::cli {
 
@@ -16,15 +18,21 @@ std::vector<int> ScalingThreadCounts(int processors) {
 
 BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
+  const KernelId kernel = plan.context.kernel;
+  const int passes = plan.context.passes;
   BenchmarkResult result;
-  const std::vector<int> counts = ScalingThreadCounts(static_cast<int>(plan.processors.size()));
+  result.context = plan.context;
+  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads);
   int passNumber = 0;  // across all counts, so that a planted fault picks one pass of one count
   for (size_t c = 0; c < counts.size() && !stop.load(); ++c) {
     const int threads = counts[c];
     EngineSetup setup;
-    setup.kernel = plan.kernel;
+    setup.kernel = kernel;
     setup.threads = threads;
-    setup.processors.assign(plan.processors.begin(), plan.processors.begin() + threads);
+    if (!plan.processors.empty()) {
+      setup.processors.assign(plan.processors.begin(),
+                              plan.processors.begin() + std::min(plan.processors.size(), static_cast<size_t>(threads)));
+    }
     setup.fault = plan.fault;
     RunEngine engine(setup);
 
@@ -33,21 +41,21 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
     // run is of those, and no larger count is tried.
     run.threads = engine.Threads();
     // Untimed and unchecked; pass number -1 selects no planted fault.
-    for (int w = 0; w < plan.warmup && !stop.load(); ++w) engine.RunPass(-1, nullptr, &stop);
+    for (int w = 0; w < plan.context.warmupPasses && !stop.load(); ++w) engine.RunPass(-1, nullptr, &stop);
     double lastSpeed = 0;
-    for (int p = 0; p < plan.passes && !stop.load(); ++p, ++passNumber) {
+    for (int p = 0; p < passes && !stop.load(); ++p, ++passNumber) {
       if (listener.progress) {
-        listener.progress({run.threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, plan.passes,
+        listener.progress({run.threads, static_cast<int>(c) + 1, static_cast<int>(counts.size()), p + 1, passes,
                            lastSpeed});
       }
       uint64_t iterations = 0;
       const auto onScene = [&](const SceneOutcome& scene) {
         iterations += scene.sum;
-        const uint32_t expected = ExpectedSceneSum(plan.kernel, scene.scene);
+        const uint32_t expected = ExpectedSceneSum(kernel, scene.scene);
         if (scene.sum != expected) {
-          SceneMismatch mismatch{scene.pass + 1, scene.scene, expected, scene.sum, {}};
-          if (listener.mismatch) listener.mismatch(mismatch, run.threads);
-          run.wrongScenes.push_back(mismatch);
+          WrongScene wrong{scene.pass + 1, scene.scene, expected, scene.sum, {}};
+          if (listener.wrongScene) listener.wrongScene(wrong, run.threads);
+          run.wrongScenes.push_back(wrong);
         }
       };
       const Clock::time_point start = Clock::now();
@@ -59,12 +67,29 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
       lastSpeed = MillionsPerSecond(iterations, time);
       run.passSpeeds.push_back(lastSpeed);
     }
-    run.complete = static_cast<int>(run.passSpeeds.size()) == plan.passes;
+    run.complete = static_cast<int>(run.passSpeeds.size()) == passes;
     const bool last = !run.complete || run.threads < threads;
     result.runs.push_back(std::move(run));
     if (last) break;
   }
+  CompleteScalingRuns(result.runs);
   return result;
+}
+
+void CompleteScalingRuns(std::vector<RunRecord>& runs) {
+  const RunRecord* single = nullptr;
+  for (RunRecord& run : runs) {
+    if (!run.complete) continue;
+    run.speed = Median(run.passSpeeds);
+    if (!single) single = &run;
+  }
+  if (!single) return;
+  const double perThread = single->speed / single->threads;
+  for (RunRecord& run : runs) {
+    if (!run.complete) continue;
+    run.speedUp = perThread > 0 ? run.speed / perThread : 0;
+    run.efficiency = run.threads > 0 ? run.speedUp / run.threads : 0;
+  }
 }
 
 }  // namespace orv::cli

@@ -19,10 +19,12 @@ namespace orv::cli {
 std::vector<int> ScalingThreadCounts(int processors);
 
 struct ScalingPlan {
-  KernelId kernel = KernelId::SixLane;
-  int passes = 3;               // per thread count
-  int warmup = 0;               // untimed passes before them, at each count
-  std::vector<int> processors;  // those the run may use; n threads take the first n
+  // The result's head as the command settled it; the engine reads the
+  // kernel, the most threads to measure (threads: 1, 2, 4, ... and that
+  // many, one a processor), the passes at each thread count and the untimed
+  // passes before them (warmupPasses) from it.
+  ResultContext context;
+  std::vector<int> processors;  // the affinity mask's; n threads take the first n; empty: unbound
   std::optional<RowFault> fault;  // a count to make wrong, for tests (pass numbers count on across thread counts)
 };
 
@@ -41,15 +43,20 @@ struct ScalingProgress {
 // empty.
 struct ScalingListener {
   std::function<void(const ScalingProgress&)> progress;
-  std::function<void(const SceneMismatch&, int threads)> mismatch;
+  std::function<void(const WrongScene&, int threads)> wrongScene;
 };
 
 // Runs the measurement, telling the listener as it goes; stop is read after
 // every scene and ends it there. The result holds a run for each thread count
 // begun (the last one not complete when a stop ended it) with its threads,
-// its passes' speeds, time and iterations and its wrong scenes; the median,
-// speed-up and efficiency are the report's (CompleteScalingRuns), the context
-// and stop signal the caller's.
+// its passes' speeds, time and iterations and its wrong scenes, each complete
+// one with its median, speed-up and efficiency (CompleteScalingRuns); the
+// stop signal is the caller's.
 BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& listener, const std::atomic<bool>& stop);
+
+// Fills speed, speedUp and efficiency of every complete run (a thread count)
+// from its passSpeeds; the first is the one-thread run the others are
+// compared with.
+void CompleteScalingRuns(std::vector<RunRecord>& runs);
 
 }  // namespace orv::cli

@@ -34,7 +34,7 @@ const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
       if (processors_[a] >= 0) setup.processors = {processors_[a]};
       setup.recordRows = true;
       RunEngine engine(setup);
-      if (engine.RenderScene(0, scene) != ExpectedSceneSum(kernel_, scene)) continue;
+      if (engine.RunScene(0, scene) != ExpectedSceneSum(kernel_, scene)) continue;
       const SceneOutcome outcome = engine.LastScene();
       rows_[scene].clear();
       for (const RowRecord& r : outcome.rows) rows_[scene].push_back(r.sum);
@@ -45,16 +45,19 @@ const std::vector<uint32_t>* ReferenceRows::Of(int scene) {
 }
 
 BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop) {
+  const KernelId kernel = plan.context.kernel;
+  const std::chrono::seconds duration = plan.context.duration;
   EngineSetup setup;
-  setup.kernel = plan.kernel;
-  setup.threads = plan.threads;
+  setup.kernel = kernel;
+  setup.threads = plan.context.threads;
   setup.processors = plan.processors;
   setup.recordRows = true;  // the rows of a wrong scene are needed once it is seen
   setup.fault = plan.fault;
   RunEngine engine(setup);
-  ReferenceRows reference(plan.kernel, plan.processors);
+  ReferenceRows reference(kernel, plan.processors);
 
   BenchmarkResult result;
+  result.context = plan.context;
   result.context.threadsStarted = engine.Threads();
   int passes = 0;  // complete
   int errors = 0;
@@ -62,7 +65,7 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
   const auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start); };
   double currentSpeed = 0;
   const auto showProgress = [&] {
-    if (listener.progress) listener.progress({elapsed(), plan.duration, passes, currentSpeed, errors});
+    if (listener.progress) listener.progress({elapsed(), duration, passes, currentSpeed, errors});
   };
   showProgress();
 
@@ -72,12 +75,12 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
   for (int pass = 0; !end.load(); ++pass) {
     Clock::time_point passStart = Clock::now();
     uint64_t passIterations = 0;
-    std::vector<SceneMismatch> wrongScenes;
+    std::vector<WrongScene> wrongScenes;
     const auto onScene = [&](const SceneOutcome& outcome) {
       passIterations += outcome.sum;
-      const uint32_t expected = ExpectedSceneSum(plan.kernel, outcome.scene);
+      const uint32_t expected = ExpectedSceneSum(kernel, outcome.scene);
       if (outcome.sum != expected) {
-        SceneMismatch mismatch{outcome.pass + 1, outcome.scene, expected, outcome.sum, {}};
+        WrongScene wrong{outcome.pass + 1, outcome.scene, expected, outcome.sum, {}};
         // The rows are the engine's until its next scene: compare them now.
         // The time spent on the reference is not the pass's.
         const Clock::time_point blameStart = Clock::now();
@@ -85,16 +88,16 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
           for (int r = 0; r < ImageSize; ++r) {
             const RowRecord& row = outcome.rows[static_cast<size_t>(r)];
             if (row.sum != (*good)[r]) {
-              mismatch.rows.push_back({r, engine.BoundProcessor(row.worker), (*good)[r], row.sum});
+              wrong.rows.push_back({r, engine.BoundProcessor(row.worker), (*good)[r], row.sum});
             }
           }
         }
         passStart += Clock::now() - blameStart;
-        if (listener.mismatch) listener.mismatch(mismatch);
-        wrongScenes.push_back(std::move(mismatch));
+        if (listener.wrongScene) listener.wrongScene(wrong);
+        wrongScenes.push_back(std::move(wrong));
         ++errors;
       }
-      if (stop.load() || elapsed() >= plan.duration) end.store(true);
+      if (stop.load() || elapsed() >= duration) end.store(true);
       if (passes == 0) currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
       showProgress();
     };

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,10 +22,10 @@
 namespace orv::cli {
 
 struct StressPlan {
-  KernelId kernel = KernelId::SixLane;
-  int threads = 1;
-  std::vector<int> processors;  // worker i on processors[i % size]
-  std::chrono::seconds duration{10};
+  // The result's head as the command settled it; the engine reads the
+  // kernel, threads and duration from it and fills in the workers started.
+  ResultContext context;
+  std::vector<int> processors;  // worker i on processors[i % size]; empty: unbound
   std::optional<RowFault> fault;  // a count to make wrong, for tests
 };
 
@@ -62,15 +63,15 @@ struct StressProgress {
 // seen. Either may be empty.
 struct StressListener {
   std::function<void(const StressProgress&)> progress;
-  std::function<void(const SceneMismatch&)> mismatch;
+  std::function<void(const WrongScene&)> wrongScene;
 };
 
 // Runs the stress test, telling the listener as it goes; stop is read after
-// every scene. The result holds a run for each pass (the last one unfinished
-// when the time or a stop ended it within the pass: complete false) with its
-// workers, time, iterations, speed and wrong scenes, how long it all took
-// and, in its context, the workers that started (context.threadsStarted);
-// the rest of the context and the stop signal are the caller's to fill.
+// every scene. The result holds the plan's context with the workers that
+// started (context.threadsStarted), a run for each pass (the last one
+// unfinished when the time or a stop ended it within the pass: complete
+// false) with its workers, time, iterations, speed and wrong scenes, and how
+// long it all took; the stop signal is the caller's to fill.
 BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener, const std::atomic<bool>& stop);
 
 }  // namespace orv::cli

@@ -16,10 +16,11 @@ namespace orv::cli {
 // The sum of the escape counts of one scene (0 ... 7) by the kernel's rule.
 uint32_t ExpectedSceneSum(KernelId kernel, int scene);
 
-// One sum that is not what it should be. Passes are numbered from 1 as the
-// reports show them; scene is the scene's index 0 ... 7, or AllScenes for the
-// pass's total.
-struct Mismatch {
+// A wrong sum of a timed run: a scene's sum of counts, or a pass's total,
+// that is not what it must be. Passes are numbered from 1 as the reports
+// show them; scene is the scene's index 0 ... 7, or AllScenes for the pass's
+// total.
+struct WrongSum {
   static constexpr int AllScenes = -1;
   int pass;
   int scene;
@@ -43,7 +44,12 @@ struct RunSums {
 // Each pass's total (a 32-bit sum of its scenes, as the benchmark forms it)
 // against the kernel's pass total, and each scene against its sum. The pass
 // total comes first for each pass, then its wrong scenes in the order 7 ... 0.
-std::vector<Mismatch> CheckRun(KernelId kernel, const RunSums& sums);
+std::vector<WrongSum> CheckRun(KernelId kernel, const RunSums& sums);
+
+// The wrong sum a report names first of a run's (CheckRun's order; at least
+// one): its first wrong scene, which says more than the wrong pass total it
+// causes, else the first wrong total.
+const WrongSum& FirstWrongSum(const std::vector<WrongSum>& wrong);
 
 // A row whose sum of counts differs from the known-good one, and the logical
 // processor of the worker that computed it (-1 where that is not known).
@@ -54,8 +60,10 @@ struct WrongRow {
   uint32_t got = 0;
 };
 
-// A scene whose sum of counts differed from its known total.
-struct SceneMismatch {
+// A wrong scene of a stress or scaling run: a scene whose sum of counts
+// differed from its known total, seen as soon as it was rendered, with the
+// rows to blame.
+struct WrongScene {
   int pass = 0;  // counted from 1
   int scene = 0;
   uint64_t expected = 0;

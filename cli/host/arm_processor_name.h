@@ -2,7 +2,7 @@
 // its Main ID Register (MIDR_EL1), the implementer and the part number, with
 // a small table of the common parts. A part the table does not hold is shown
 // by its codes in hexadecimal, never guessed. Plain text in, text out: the
-// files are read in processor_brand_aarch64.cpp, so this is built and tested
+// files are read in processor_aarch64.cpp, so this is built and tested
 // on every processor.
 #pragma once
 

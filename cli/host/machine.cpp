@@ -1,8 +1,8 @@
 #include "cli/host/machine.h"
 
 #include "cli/host/machine_files.h"
-#include "cli/host/processor_brand.h"
-#include "cli/host/processor_identity.h"
+#include "cli/host/measured_clock.h"
+#include "cli/host/processor.h"
 
 namespace orv::cli {
 
@@ -45,6 +45,26 @@ MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int
   facts.cpuQuotaProcessors = cpuQuotaProcessors;
   facts.build = BuildOfThisProgram(version);
   return facts;
+}
+
+namespace {
+
+int ClockProcessor(const std::vector<int>& processors) { return processors.empty() ? -1 : processors.front(); }
+
+}  // namespace
+
+MachineFacts MachineBeforeRuns(const std::vector<int>& processors, std::optional<int> cpuQuotaProcessors,
+                               const std::string& instructionSet, const std::string& version) {
+  const int clockProcessor = ClockProcessor(processors);
+  MachineFacts machine =
+      ReadMachine(clockProcessor, static_cast<int>(processors.size()), cpuQuotaProcessors, version);
+  machine.instructionSet = instructionSet;
+  machine.measuredMhzBefore = MeasureClockMhz(clockProcessor);
+  return machine;
+}
+
+void MeasureClockAfterRuns(MachineFacts& machine, const std::vector<int>& processors) {
+  machine.measuredMhzAfter = MeasureClockMhz(ClockProcessor(processors));
 }
 
 }  // namespace orv::cli

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::cli {
 
@@ -64,5 +65,16 @@ BuildFacts BuildOfThisProgram(const std::string& version);
 // online).
 MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int> cpuQuotaProcessors,
                          const std::string& version);
+
+// The machine as every command reads it before its first timed run: the
+// record of the processors of the affinity mask (`processors`, in its order)
+// and the quota, the instruction set of the kernel about to run ("" where
+// none is), and the clock of the first of those processors, the one the
+// first worker is bound to (wherever the thread runs, for none).
+MachineFacts MachineBeforeRuns(const std::vector<int>& processors, std::optional<int> cpuQuotaProcessors,
+                               const std::string& instructionSet, const std::string& version);
+
+// The clock of that processor again, after the last timed run.
+void MeasureClockAfterRuns(MachineFacts& machine, const std::vector<int>& processors);
 
 }  // namespace orv::cli

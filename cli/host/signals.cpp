@@ -84,6 +84,13 @@ int StopSignal() { return Requested.load(); }
 
 const std::atomic<bool>& StopFlag() { return Stop; }
 
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  if (signal == SIGHUP) return "SIGHUP";
+  return "signal " + std::to_string(signal);
+}
+
 int TrackPendingFile(const char* path) {
   Install();
   const size_t length = std::strlen(path);

@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <string>
 
 namespace orv::cli {
 
@@ -29,6 +30,9 @@ int StopSignal();
 // Whether a stop has been asked for, as a flag a run can be handed to read
 // between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
+
+// "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
+std::string SignalName(int signal);
 
 // The pending files a signal must remove: Track returns a slot (-1 when the
 // path is too long or every slot is taken; the file is then not removed),

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "cli/report/scaling_report.h"
-#include "cli/report/statistics.h"
-#include "cli/report/stress_report.h"
+#include "cli/engine/statistics.h"
+#include "cli/host/signals.h"
 
 namespace orv::cli {
 
@@ -21,9 +20,9 @@ json RunsJson(const std::vector<RunRecord>& records) {
   json runs = json::array();
   for (const RunRecord& run : records) {
     json mismatches = json::array();
-    for (const Mismatch& m : run.mismatches) {
+    for (const WrongSum& m : run.wrongSums) {
       mismatches.push_back({{"pass", m.pass},
-                            {"scene", m.scene == Mismatch::AllScenes ? json(nullptr) : json(m.scene)},
+                            {"scene", m.scene == WrongSum::AllScenes ? json(nullptr) : json(m.scene)},
                             {"expected", m.expected},
                             {"got", m.got}});
     }
@@ -35,6 +34,22 @@ json RunsJson(const std::vector<RunRecord>& records) {
                     {"mismatches", std::move(mismatches)}});
   }
   return runs;
+}
+
+// One set of speeds against another.
+nlohmann::ordered_json SpeedComparisonJson(const SpeedComparison& c) {
+  nlohmann::ordered_json j;
+  j["median_ratio"] = c.medianRatio;
+  j["ratio"] = c.ratio.ratio;
+  j["ratio_low"] = OrNull(c.ratio.low);
+  j["ratio_high"] = OrNull(c.ratio.high);
+  j["interval_confidence"] = c.ratio.low ? json(c.ratio.confidence) : json(nullptr);
+  j["u"] = c.test ? json(c.test->u) : json(nullptr);
+  j["p_value"] = c.test ? json(c.test->p) : json(nullptr);
+  j["method"] = c.test ? json(c.test->method == RankMethod::Exact ? "exact" : "normal") : json(nullptr);
+  j["significant"] = c.test ? json(c.Significant()) : json(nullptr);
+  j["smallest_p"] = c.smallestP;
+  return j;
 }
 
 }  // namespace
@@ -133,10 +148,128 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   return j;
 }
 
+nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
+  using json = nlohmann::ordered_json;
+  const std::vector<double> speeds = result.Speeds();
+  const Spread speed = SpreadOf(speeds);
+  const std::vector<WrongScene> wrongScenes = result.WrongScenes();
+  const PassCounts counts = CountPasses(result);
+  json j = ContextJson(result.context);
+  j["threads"] = result.context.threads;
+  j["threads_started"] = result.context.StartedThreads();
+  j["duration_seconds"] = result.context.duration.count();
+  j["elapsed_seconds"] = result.elapsedSeconds;
+  j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
+  j["valid"] = wrongScenes.empty();
+  j["passes"] = counts.passes;
+  j["failed_passes"] = counts.failedPasses;
+  j["errors"] = wrongScenes.size();
+  j["iterations"] = counts.iterations;
+  j["unfinished_pass_iterations"] = counts.unfinishedIterations;
+  if (speeds.empty()) {
+    j["million_iterations_per_second"] = nullptr;
+  } else {
+    j["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
+  }
+  j["pass_speeds"] = speeds;
+  j["mismatches"] = WrongScenesJson(wrongScenes);
+  json byProcessor = json::object();
+  for (const auto& [processor, rows] : WrongRowsByProcessor(wrongScenes)) {
+    byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
+  }
+  j["wrong_rows_by_processor"] = byProcessor;
+  return j;
+}
+
+nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
+  using json = nlohmann::ordered_json;
+  const std::vector<WrongScene> wrongScenes = result.WrongScenes();
+  json j = ContextJson(result.context);
+  j["processors"] = result.context.threads;
+  j["passes_per_count"] = result.context.passes;
+  j["warmup_passes"] = result.context.warmupPasses;
+  j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
+  j["valid"] = wrongScenes.empty();
+  json list = json::array();
+  for (const RunRecord* run : result.CompleteRuns()) {
+    list.push_back({{"threads", run->threads},
+                    {"million_iterations_per_second", run->speed},
+                    {"speed_up", run->speedUp},
+                    {"efficiency", run->efficiency},
+                    {"pass_speeds", run->passSpeeds}});
+  }
+  j["rows"] = list;
+  j["mismatches"] = WrongScenesJson(wrongScenes);
+  return j;
+}
+
+nlohmann::ordered_json WrongScenesJson(const std::vector<WrongScene>& list) {
+  using json = nlohmann::ordered_json;
+  json mismatches = json::array();
+  for (const WrongScene& m : list) {
+    json rows = json::array();
+    for (const WrongRow& r : m.rows) {
+      rows.push_back({{"row", r.row},
+                      {"processor", r.processor >= 0 ? json(r.processor) : json(nullptr)},
+                      {"expected", r.expected},
+                      {"got", r.got}});
+    }
+    mismatches.push_back(
+        {{"pass", m.pass}, {"scene", m.scene}, {"expected", m.expected}, {"got", m.got}, {"rows", rows}});
+  }
+  return mismatches;
+}
+
 nlohmann::ordered_json ResultJson(const BenchmarkResult& result) {
   if (result.context.command == "stress") return StressJson(result);
   if (result.context.command == "scaling") return ScalingJson(result);
   return RunJson(result);
+}
+
+
+nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
+                                      const std::vector<Comparison>& comparisons, const std::string& version) {
+  using ordered = nlohmann::ordered_json;
+  ordered j;
+  j["program"] = "orvmark";
+  j["format"] = ResultFormat;
+  j["version"] = version;
+  j["command"] = "compare";
+  j["significance_level"] = SignificanceLevel;
+  ordered list = ordered::array();
+  for (size_t i = 0; i < results.size(); ++i) {
+    const StoredResult& r = results[i];
+    const Spread s = SpreadOf(r.speeds);
+    ordered one;
+    one["file"] = r.file;
+    one["command"] = r.command;
+    one["version"] = r.version;
+    one["kernel"] = r.kernel;
+    one["processor"] = r.processor;
+    one["machine"] = r.machine;
+    one["threads"] = r.threads;
+    one["passes_per_speed"] = r.passesPerSpeed;
+    one["valid"] = r.valid;
+    one["speeds"] = r.speeds;
+    one["median_million_iterations_per_second"] = s.median;
+    one["min_million_iterations_per_second"] = s.min;
+    one["max_million_iterations_per_second"] = s.max;
+    one["one_core_speeds"] = r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(r.oneCoreSpeeds);
+    one["one_core_median_million_iterations_per_second"] =
+        r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(Median(r.oneCoreSpeeds));
+    if (i == 0) {
+      one["against_first"] = nullptr;
+    } else {
+      const Comparison& c = comparisons[i - 1];
+      ordered against = SpeedComparisonJson(c.allCores);
+      against["one_core"] = c.oneCore ? SpeedComparisonJson(*c.oneCore) : ordered(nullptr);
+      against["warnings"] = c.warnings;
+      one["against_first"] = std::move(against);
+    }
+    list.push_back(std::move(one));
+  }
+  j["results"] = std::move(list);
+  return j;
 }
 
 }  // namespace orv::cli

@@ -2,25 +2,24 @@
 
 #include <cstdio>
 
-#include "cli/report/json_report.h"
-#include "cli/report/statistics.h"
+#include "cli/host/signals.h"
+#include "cli/report/machine_report.h"
+#include "cli/report/stress_report.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 
-void CompleteScalingRuns(std::vector<RunRecord>& runs) {
-  const RunRecord* single = nullptr;
-  for (RunRecord& run : runs) {
-    if (!run.complete) continue;
-    run.speed = Median(run.passSpeeds);
-    if (!single) single = &run;
+std::string ScalingHeaderText(const ResultContext& context, const std::vector<int>& threadCounts) {
+  std::string text = "orvmark " + context.version + " scaling\n";
+  text += "Processor:  " + context.processor + "\n";
+  text += MachineLines(context.machine, 12);
+  text += "Kernel:     " + KernelText(context.kernel) + "\n";
+  text += "Threads:    " + ProcessorList(threadCounts) + ", one a processor; speed the median of " +
+          Counted(static_cast<uint64_t>(context.passes), "pass", "passes");
+  if (context.warmupPasses > 0) {
+    text += " after " + Counted(static_cast<uint64_t>(context.warmupPasses), "untimed pass", "untimed passes");
   }
-  if (!single) return;
-  const double perThread = single->speed / single->threads;
-  for (RunRecord& run : runs) {
-    if (!run.complete) continue;
-    run.speedUp = perThread > 0 ? run.speed / perThread : 0;
-    run.efficiency = run.threads > 0 ? run.speedUp / run.threads : 0;
-  }
+  return text + "\n\n";
 }
 
 std::string ScalingTableText(const BenchmarkResult& result) {
@@ -35,40 +34,39 @@ std::string ScalingTableText(const BenchmarkResult& result) {
   return text;
 }
 
+std::string ScalingSummaryText(const BenchmarkResult& result, size_t threadCounts) {
+  std::string text = ScalingTableText(result);
+  if (result.stopSignal) {
+    text += "Stopped by " + SignalName(result.stopSignal) + " after " + std::to_string(result.CompleteRuns().size()) +
+            " of " + Counted(threadCounts, "thread count", "thread counts") + "\n";
+  }
+  const size_t wrong = result.WrongScenes().size();
+  text += wrong == 0 ? std::string("Every count exact\n") : Counted(wrong, "wrong scene", "wrong scenes") + ": WRONG COUNTS\n";
+  return text;
+}
+
 std::string ScalingProgressText(const ScalingProgress& progress) {
   char text[160];
   char speedText[48] = "";
   if (progress.lastSpeed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", progress.lastSpeed);
-  std::snprintf(text, sizeof text, "scaling %d thread%s (%d of %d), pass %d of %d%s", progress.threads,
-                progress.threads == 1 ? "" : "s", progress.count, progress.counts, progress.pass, progress.passes,
-                speedText);
+  std::snprintf(text, sizeof text, "scaling %s (%d of %d), pass %d of %d%s",
+                Counted(static_cast<uint64_t>(progress.threads), "thread", "threads").c_str(), progress.count,
+                progress.counts, progress.pass, progress.passes, speedText);
   return text;
 }
 
-std::string ScalingMismatchText(const SceneMismatch& mismatch, int threads) {
-  return MismatchText(mismatch) + " (" + std::to_string(threads) + (threads == 1 ? " thread)" : " threads)");
+std::string ScalingWrongSceneText(const WrongScene& wrongScene, int threads) {
+  return WrongSceneText(wrongScene) + " (" + Counted(static_cast<uint64_t>(threads), "thread", "threads") + ")";
 }
 
-nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
-  using json = nlohmann::ordered_json;
-  const std::vector<SceneMismatch> wrongScenes = result.WrongScenes();
-  json j = ContextJson(result.context);
-  j["processors"] = result.context.threads;
-  j["passes_per_count"] = result.context.passes;
-  j["warmup_passes"] = result.context.warmupPasses;
-  j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
-  j["valid"] = wrongScenes.empty();
-  json list = json::array();
-  for (const RunRecord* run : result.CompleteRuns()) {
-    list.push_back({{"threads", run->threads},
-                    {"million_iterations_per_second", run->speed},
-                    {"speed_up", run->speedUp},
-                    {"efficiency", run->efficiency},
-                    {"pass_speeds", run->passSpeeds}});
-  }
-  j["rows"] = list;
-  j["mismatches"] = MismatchesJson(wrongScenes);
-  return j;
+ChartData ScalingChartData(const BenchmarkResult& result) {
+  ChartData chart;
+  chart.title = "orvmark scaling: " + std::string(FactsOf(result.context.kernel).name) + " kernel, " +
+                result.context.processor;
+  chart.measuredLabel =
+      "measured: median of " + Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes");
+  for (const RunRecord* run : result.CompleteRuns()) chart.points.push_back({run->threads, run->speed});
+  return chart;
 }
 
 }  // namespace orv::cli

@@ -1,23 +1,24 @@
-// What a stress run found and how it tells it: a wrong scene as soon as it is
-// seen, the progress line while it runs, and the summary at its end, as text
-// and as JSON.
+// How a stress run tells people what it does and finds: its header, a wrong
+// scene as soon as it is seen, the progress line while it runs, and the
+// summary at its end (its JSON is json_report's).
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/engine/result.h"
-#include "cli/engine/stress_run.h"
 #include "cli/engine/validation.h"
 
 namespace orv::cli {
 
+// What runs where: program and version, processor, machine, kernel, the
+// threads and the processors they run on (worker i on processors[i % size]),
+// the duration.
+std::string StressHeaderText(const ResultContext& context, const std::vector<int>& processors);
+
 // One line: pass, scene, expected and got, and the rows and processors to blame.
-std::string MismatchText(const SceneMismatch& mismatch);
+std::string WrongSceneText(const WrongScene& wrongScene);
 
 // The progress line: elapsed and remaining time, passes, the speed of the
 // last pass (left out while it is 0: nothing measured yet), errors so far.
@@ -26,20 +27,8 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
 
 // The summary for people: how the run ended, passes, iterations, errors and
 // the speed's minimum, median and maximum over the complete passes; where
-// rows were wrong, how many on each processor. A pass is a run of the result
-// (RunStress).
+// rows were wrong, how many on each processor; the verdict. A pass is a run
+// of the result (RunStress).
 std::string StressSummaryText(const BenchmarkResult& result);
-
-// The context block, then the stress run's own keys (docs/result-format.md).
-nlohmann::ordered_json StressJson(const BenchmarkResult& result);
-
-// The wrong scenes of a stress or scaling run (docs/result-format.md).
-nlohmann::ordered_json MismatchesJson(const std::vector<SceneMismatch>& mismatches);
-
-// "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
-std::string SignalName(int signal);
-
-// 128 + the signal when one stopped the run, else 1 if any pass was wrong, else 0.
-int StressExitCode(const BenchmarkResult& result);
 
 }  // namespace orv::cli

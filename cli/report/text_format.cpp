@@ -1,6 +1,7 @@
 #include "cli/report/text_format.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace orv::cli {
 
@@ -28,6 +29,34 @@ std::string Significant(double value, int digits) {
 
 std::string Counted(uint64_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ClockText(std::chrono::seconds duration) {
+  const int64_t all = duration.count() < 0 ? 0 : duration.count();
+  const int64_t hours = all / 3600;
+  const int minutes = static_cast<int>(all / 60 % 60);
+  const int seconds = static_cast<int>(all % 60);
+  char text[40];
+  if (hours > 0) {
+    std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(hours), minutes, seconds);
+  } else {
+    std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
+  }
+  return text;
+}
+
+std::string KernelText(KernelId kernel) {
+  const KernelFacts& facts = FactsOf(kernel);
+  return std::string(facts.name) + " (" + std::string(facts.unit) + ")";
+}
+
+std::string ProcessorList(const std::vector<int>& processors) {
+  std::string text;
+  for (size_t i = 0; i < processors.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(processors[i]);
+  }
+  return text;
 }
 
 }  // namespace orv::cli

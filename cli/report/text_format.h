@@ -1,8 +1,12 @@
-// Numbers as the reports write them.
+// Numbers, durations, kernels and lists of processors as the reports write them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "kernels/kernel_choice.h"
 
 namespace orv::cli {
 
@@ -17,5 +21,14 @@ std::string Significant(double value, int digits);
 
 // The count and its noun, one or many: "1 pass", "0 passes", "3 passes".
 std::string Counted(uint64_t count, const std::string& one, const std::string& many);
+
+// A duration as a clock reads: "0:07", "12:34", "1:02:03".
+std::string ClockText(std::chrono::seconds duration);
+
+// A kernel's name and its unit: "six-lane (SSE2)".
+std::string KernelText(KernelId kernel);
+
+// Processors, or thread counts, as a list: "0,1,2,5".
+std::string ProcessorList(const std::vector<int>& processors);
 
 }  // namespace orv::cli

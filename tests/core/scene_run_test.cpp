@@ -63,7 +63,7 @@ TEST(SceneRun, FrameHoldsEveryPixelsColourAndNothingElse) {
     const frame_check::Result frame = frame_check::Compare(
         frame_check::InMemory(base, c.pitch),
         {c.scene, reference::RealParts::ProductRule, std::abs(c.pitch) / 4, Untouched}, 5);
-    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
+    EXPECT_TRUE(frame.Same()) << frame_check::WrongSumText(frame);
   }
 }
 

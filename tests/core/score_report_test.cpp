@@ -1,4 +1,4 @@
-// The figure of the result message (README, "What the figure means"): a table
+// The figure of the result message (docs/programs.md, "The figure"): a table
 // of scores and the figures they read as, its edges, and every other value
 // against an independent formatting.
 #include <gtest/gtest.h>

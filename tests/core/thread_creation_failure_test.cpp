@@ -160,7 +160,7 @@ TEST(SceneRunWithThreadsNotCreated, RendersEveryRowAndCountsEveryIteration) {
     const frame_check::Result frame = frame_check::Compare(
         frame_check::InMemory(ProgramRun.FrameTarget.base, ProgramRun.FrameTarget.pitch),
         {Scene, reference::RealParts::ProductRule, FrameWidth, 0});
-    EXPECT_EQ(frame.differingRows, 0) << frame_check::Describe(frame);
+    EXPECT_EQ(frame.differingRows, 0) << frame_check::WrongSumText(frame);
   }
 }
 

@@ -57,12 +57,12 @@ TEST(SveVectorLength, IsTheOneTheTestIsToldItRunsAt) {
   InitInstructionSets();
   if (std::string(asked) == "none") {
     EXPECT_FALSE(KernelRuns(KernelId::Sve, ProcessorInstructionSets));
-    EXPECT_EQ(WidestTestedKernel(ProcessorInstructionSets), KernelId::Neon);
+    EXPECT_EQ(WidestKernel(ProcessorInstructionSets), KernelId::Neon);
     return;
   }
   ASSERT_TRUE(KernelRuns(KernelId::Sve, ProcessorInstructionSets)) << "SVE asked for at " << asked << " bits";
   EXPECT_EQ(std::to_string(SveLanesAVector() * 64), std::string(asked));
-  EXPECT_EQ(WidestTestedKernel(ProcessorInstructionSets), KernelId::Sve);
+  EXPECT_EQ(WidestKernel(ProcessorInstructionSets), KernelId::Sve);
 }
 
 }  // namespace

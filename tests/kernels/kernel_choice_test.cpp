@@ -64,10 +64,7 @@ TEST(KernelChoice, WhatRunsAndWhatIsTaken) {
     EXPECT_TRUE(KernelRuns(KernelId::SixLane, c.sets));
     EXPECT_EQ(KernelRuns(KernelId::Avx2, c.sets), c.avx2Runs);
     EXPECT_EQ(KernelRuns(KernelId::Avx512, c.sets), c.avx512Runs);
-    EXPECT_EQ(WidestTestedKernel(c.sets), c.widest);
-  }
-  for (const KernelId k : {KernelId::Pair, KernelId::SixLane, KernelId::Avx2, KernelId::Avx512}) {
-    EXPECT_TRUE(FactsOf(k).countsTested) << FactsOf(k).name;
+    EXPECT_EQ(WidestKernel(c.sets), c.widest);
   }
 }
 
@@ -97,11 +94,11 @@ TEST(KernelChoice, EachArchitectureRunsItsOwnKernelsAndThePortableOne) {
     EXPECT_EQ(DoublesPerVector(KernelId::Sve, c.sets), c.sveDoubles);
     EXPECT_EQ(DoublesPerVector(KernelId::Neon, c.sets), 2);
     // Whatever else is tested, auto never takes a kernel the processor cannot run.
-    EXPECT_TRUE(KernelRuns(WidestTestedKernel(c.sets), c.sets));
+    EXPECT_TRUE(KernelRuns(WidestKernel(c.sets), c.sets));
   }
   // The portable kernel is auto's choice only where nothing else runs.
-  EXPECT_EQ(WidestTestedKernel({Architecture::Other}), KernelId::Portable);
-  EXPECT_EQ(WidestTestedKernel({X86}), KernelId::SixLane);
+  EXPECT_EQ(WidestKernel({Architecture::Other}), KernelId::Portable);
+  EXPECT_EQ(WidestKernel({X86}), KernelId::SixLane);
 }
 
 TEST(KernelChoice, KernelsOfAnotherArchitectureSaySo) {

@@ -3,7 +3,7 @@
 #include <immintrin.h>
 
 #include "kernels/avx2_lanes.h"
-#include "kernels/refilled_lanes.h"
+#include "kernels/refilled_lanes_x86.h"
 
 namespace orv {
 

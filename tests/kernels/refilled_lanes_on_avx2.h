@@ -1,4 +1,4 @@
-// The plain row algorithm of the wide kernels (kernels/refilled_lanes.h) on
+// The plain row algorithm of the wide kernels (kernels/refilled_lanes_x86.h) on
 // AVX2 lanes, four vectors: the template the AVX2 kernel follows step for
 // step and whose counting the AVX-512 kernel keeps, held against the
 // reference on any processor with AVX2. Compiled with -mavx2.

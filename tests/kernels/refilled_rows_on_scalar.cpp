@@ -1,7 +1,7 @@
 #include "tests/kernels/refilled_rows_on_scalar.h"
 
 #include "core/scenes.h"
-#include "kernels/refilled_rows.h"
+#include "kernels/refilled_lanes_aarch64.h"
 
 namespace orv {
 namespace {

@@ -1,8 +1,8 @@
-// The row loop of the ARM vector kernels (kernels/refilled_rows.h) with steps
-// of plain scalar C++ on `lanes` lanes instead of NEON's or SVE's: the
-// handing out of columns, the counting, the refills and the rows in flight
-// held against the reference natively, on any processor, beside the runs of
-// the kernels themselves under an emulator.
+// The row loop of the ARM vector kernels (kernels/refilled_lanes_aarch64.h)
+// with steps of plain scalar C++ on `lanes` lanes instead of NEON's or
+// SVE's: the handing out of columns, the counting, the refills and the rows
+// in flight held against the reference natively, on any processor, beside
+// the runs of the kernels themselves under an emulator.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,7 @@ TEST(SixLaneWorker, RendersSceneSixIntoTheFrame) {
   const frame_check::Result result = frame_check::Compare(
       frame_check::InMemory(reinterpret_cast<const uint8_t*>(frame.data()), pitchPixels * 4),
       {scene, reference::RealParts::FirstSixByAdditions, pitchPixels, Untouched});
-  EXPECT_TRUE(result.Same()) << frame_check::Describe(result);
+  EXPECT_TRUE(result.Same()) << frame_check::WrongSumText(result);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The wide vector kernels of x86-64 (AVX2, AVX-512) held to the suites of
-// wide_kernel_suite.h, the plain row algorithm of kernels/refilled_lanes.h
-// on AVX2 lanes, and the ARM kernels' row loop (kernels/refilled_rows.h)
-// with scalar steps; and what x86 asks of its kernels besides:
+// wide_kernel_suite.h, the plain row algorithm of kernels/refilled_lanes_x86.h
+// on AVX2 lanes, and the ARM kernels' row loop
+// (kernels/refilled_lanes_aarch64.h) with scalar steps; and what x86 asks of its kernels besides:
 // the upper halves of the vector registers cleared on return. A kernel the
 // processor lacks is skipped, with the reason.
 #include <gtest/gtest.h>

@@ -267,7 +267,7 @@ TEST_F(RenderTool, PngShowsTheFrameAsTheScreenWould) {
   BuildColourTable();
   const frame_check::Result frame = frame_check::Compare(
       frame_check::Rgb(rgb.data(), 800), {7, reference::RealParts::ProductRule, 800, 0}, 5);
-  EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
+  EXPECT_TRUE(frame.Same()) << frame_check::WrongSumText(frame);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TYPED_TEST(WholeRun, TheProgramsStoryInOrderWithItsResultAndFinalFrame) {
   // The last scene of every pass is scene 0.
   const frame_check::Result frame = frame_check::Compare(
       frame_check::InMemory(reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4), {0, Kernel::Rule, FrameWidth, Unrendered});
-  EXPECT_EQ(frame.differingRows, 0) << frame_check::Describe(frame);
+  EXPECT_EQ(frame.differingRows, 0) << frame_check::WrongSumText(frame);
 }
 
 // Sixteen workers confined to one processor: the bindings to every other
@@ -191,7 +191,7 @@ TYPED_TEST(WholeRun, SixteenWorkersOnOneProcessor) {
     EXPECT_EQ(ProgramRun.PassTotal.load(), scene_sums::Sums(Kernel::Rule)[scene]);
     const frame_check::Result frame = frame_check::Compare(
         frame_check::InMemory(reinterpret_cast<uint8_t*>(Frame), FrameWidth * 4), {scene, Kernel::Rule, FrameWidth, Unrendered});
-    EXPECT_EQ(frame.differingRows, 0) << frame_check::Describe(frame);
+    EXPECT_EQ(frame.differingRows, 0) << frame_check::WrongSumText(frame);
   }
   ProgramRun.PassTotal = 0;
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);

@@ -46,7 +46,7 @@ Result Compare(const PixelReader& frame, const Expectation& expectation, int kee
   return result;
 }
 
-std::string Describe(const Result& result) {
+std::string WrongSumText(const Result& result) {
   std::string text;
   char line[96];
   for (const Difference& d : result.first) {

@@ -58,6 +58,6 @@ Result Compare(const PixelReader& frame, const Expectation& expectation, int kee
 
 // The kept differences, one per line:
 //   row R pixel X: 0x..., expected 0x... (image | outside the image)
-std::string Describe(const Result& result);
+std::string WrongSumText(const Result& result);
 
 }  // namespace orv::frame_check

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   const orv::frame_check::Result result =
       orv::frame_check::Compare(orv::frame_check::Rgb(rgb.data(), Width), expectation);
 
-  std::fputs(orv::frame_check::Describe(result).c_str(), stderr);
+  std::fputs(orv::frame_check::WrongSumText(result).c_str(), stderr);
   std::printf("%ld pixels compared, %ld under the message box left out, %ld wrong\n", result.compared,
               result.skipped, result.differingPixels);
   // The box must leave most of the image to compare.

@@ -185,19 +185,19 @@ TEST(ClusterRanks, TablesHaveAHeadAndALinePerRankInTheirOrder) {
 
 TEST(ClusterWrongScene, TravelsAsJsonAndIsToldWithRankHostAndProcessor) {
   const NodeFacts node{"n17", "AMD EPYC 9654 96-Core Processor"};
-  SceneMismatch m{3, 4, 471153019, 471153020, {{17, 5, 300000, 300001}}};
+  WrongScene m{3, 4, 471153019, 471153020, {{17, 5, 300000, 300001}}};
   // Through the text a rank sends, as rank 0 reads it back.
-  const auto sent = nlohmann::ordered_json::parse(WrongSceneJson(2, node, m).dump());
-  EXPECT_EQ(WrongSceneText(sent),
+  const auto sent = nlohmann::ordered_json::parse(RankWrongSceneJson(2, node, m).dump());
+  EXPECT_EQ(RankWrongSceneText(sent),
             "rank 2 on n17 (AMD EPYC 9654 96-Core Processor): wrong count: pass 3, scene 4: expected 471153019, "
             "got 471153020; row 17 on processor 5 (expected 300000, got 300001)");
   // A row whose processor is not known, and a scene with no row to blame.
   m.rows = {{0, -1, 10, 11}};
-  EXPECT_EQ(WrongSceneText(nlohmann::ordered_json::parse(WrongSceneJson(0, node, m).dump())),
+  EXPECT_EQ(RankWrongSceneText(nlohmann::ordered_json::parse(RankWrongSceneJson(0, node, m).dump())),
             "rank 0 on n17 (AMD EPYC 9654 96-Core Processor): wrong count: pass 3, scene 4: expected 471153019, "
             "got 471153020; row 0 on an unknown processor (expected 10, got 11)");
   m.rows.clear();
-  EXPECT_EQ(WrongSceneText(nlohmann::ordered_json::parse(WrongSceneJson(1, node, m).dump())),
+  EXPECT_EQ(RankWrongSceneText(nlohmann::ordered_json::parse(RankWrongSceneJson(1, node, m).dump())),
             "rank 1 on n17 (AMD EPYC 9654 96-Core Processor): wrong count: pass 3, scene 4: expected 471153019, "
             "got 471153020");
 }

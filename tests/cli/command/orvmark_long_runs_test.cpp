@@ -40,8 +40,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// The scenes' sums of counts, 0 ... 7, as the README gives them, by each rule
-// of forming real parts; a pass renders them 7 down to 0.
+// The scenes' sums of counts, 0 ... 7, as docs/programs.md gives them, by
+// each rule of forming real parts; a pass renders them 7 down to 0.
 constexpr uint64_t LargestScene = scene_sums::ProductRule[4];
 
 const uint32_t* SumsOf(const std::string& kernel) {

@@ -95,9 +95,9 @@ TEST(RunEngine, SceneIntoItsFrameWithEveryRowRecordedOnce) {
     setup.threads = 3;
     setup.recordRows = true;
     RunEngine engine(setup);
-    EXPECT_EQ(engine.RenderScene(0, CheapScene), CheapSceneSum);
+    EXPECT_EQ(engine.RunScene(0, CheapScene), CheapSceneSum);
     const frame_check::Result frame = CompareFrame(engine, CheapScene, rule);
-    EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
+    EXPECT_TRUE(frame.Same()) << frame_check::WrongSumText(frame);
     const SceneOutcome outcome = engine.LastScene();
     ASSERT_EQ(outcome.rows.size(), static_cast<size_t>(ImageSize));
     std::vector<int> rowsByWorker(3, 0);
@@ -149,7 +149,7 @@ TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   EXPECT_EQ(passTotal, Engine.passTotal);
   // The frame shows scene 0, the last of the pass.
   const frame_check::Result frame = CompareFrame(engine, 0, Engine.rule);
-  EXPECT_TRUE(frame.Same()) << frame_check::Describe(frame);
+  EXPECT_TRUE(frame.Same()) << frame_check::WrongSumText(frame);
 }
 
 TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {
@@ -183,8 +183,8 @@ TEST(RunEngine, PlantedFaultMovesOneCountOfItsRowInItsPassOnly) {
   const uint32_t moved = count == IterationLimit ? count - 1 : count + 1;
 
   // Another pass of the same scene is not touched.
-  EXPECT_EQ(engine.RenderScene(1, CheapScene), CheapSceneSum);
-  EXPECT_EQ(engine.RenderScene(2, CheapScene), CheapSceneSum - count + moved);
+  EXPECT_EQ(engine.RunScene(1, CheapScene), CheapSceneSum);
+  EXPECT_EQ(engine.RunScene(2, CheapScene), CheapSceneSum - count + moved);
   const SceneOutcome outcome = engine.LastScene();
   ASSERT_EQ(outcome.rows.size(), static_cast<size_t>(ImageSize));
   for (int r = 0; r < ImageSize; ++r) {
@@ -201,7 +201,7 @@ TEST(RunEngine, MoreWorkersThanRowsOrProcessors) {
   setup.threads = ImageSize + 40;  // workers 600 and up find no row
   setup.processors = processors;
   RunEngine engine(setup);
-  EXPECT_EQ(engine.RenderScene(0, CheapScene), CheapSceneSum);
+  EXPECT_EQ(engine.RunScene(0, CheapScene), CheapSceneSum);
   EXPECT_EQ(engine.DistinctProcessors(), static_cast<int>(std::min<size_t>(processors.size(), ImageSize + 40)));
 }
 

@@ -32,10 +32,10 @@ TEST(CheckRun, CorrectRunsOfEitherRuleHaveNoMismatch) {
 TEST(CheckRun, NamesPassSceneExpectedAndGot) {
   RunSums sums = SumsOf(SixLaneSums, 10);
   sums.At(6, 4) += 1;  // the seventh pass, scene 4
-  const std::vector<Mismatch> found = CheckRun(KernelId::SixLane, sums);
+  const std::vector<WrongSum> found = CheckRun(KernelId::SixLane, sums);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].pass, 7);
-  EXPECT_EQ(found[0].scene, Mismatch::AllScenes);
+  EXPECT_EQ(found[0].scene, WrongSum::AllScenes);
   EXPECT_EQ(found[0].expected, scene_sums::FirstSixByAdditionsPassTotal);
   EXPECT_EQ(found[0].got, scene_sums::FirstSixByAdditionsPassTotal + 1);
   EXPECT_EQ(found[1].pass, 7);
@@ -48,9 +48,9 @@ TEST(CheckRun, TheOtherRulesSumsDifferInScenesOneAndTwo) {
   // Product-rule counts held against the six-lane kernel's rule, and back.
   for (const auto& [kernel, sums] : {std::pair{KernelId::SixLane, SumsOf(ProductSums, 1)},
                                      std::pair{KernelId::Pair, SumsOf(SixLaneSums, 1)}}) {
-    const std::vector<Mismatch> found = CheckRun(kernel, sums);
+    const std::vector<WrongSum> found = CheckRun(kernel, sums);
     ASSERT_EQ(found.size(), 3u) << FactsOf(kernel).name;
-    EXPECT_EQ(found[0].scene, Mismatch::AllScenes);
+    EXPECT_EQ(found[0].scene, WrongSum::AllScenes);
     EXPECT_EQ(found[1].scene, 2);
     EXPECT_EQ(found[2].scene, 1);
   }
@@ -59,7 +59,7 @@ TEST(CheckRun, TheOtherRulesSumsDifferInScenesOneAndTwo) {
 TEST(CheckRun, SwappedScenesKeepThePassTotalButNotTheScenes) {
   RunSums sums = SumsOf(ProductSums, 2);
   std::swap(sums.At(1, 3), sums.At(1, 5));
-  const std::vector<Mismatch> found = CheckRun(KernelId::Pair, sums);
+  const std::vector<WrongSum> found = CheckRun(KernelId::Pair, sums);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].pass, 2);
   EXPECT_EQ(found[0].scene, 5);

@@ -17,7 +17,7 @@
 #include "cli/host/machine.h"
 #include "cli/host/machine_files.h"
 #include "cli/host/measured_clock.h"
-#include "cli/host/processor_identity.h"
+#include "cli/host/processor.h"
 #include "tests/support/text_files.h"
 
 namespace orv::cli {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/engine/scaling_run.h"
 #include "cli/report/comparison.h"
 #include "cli/report/json_report.h"
-#include "cli/report/scaling_report.h"
-#include "cli/report/table_export.h"
-#include "cli/report/table_reports.h"
+#include "cli/report/result_reader.h"
+#include "cli/report/table_report.h"
 #include "cli/report/text_format.h"
 #include "tests/cli/report/scaling_result.h"
 #include "tests/support/program_harness.h"
@@ -53,17 +53,17 @@ BenchmarkResult TimedRuns(KernelId kernel, const std::vector<double>& speeds, in
 
 std::string Text(const BenchmarkResult& r) { return ResultJson(r).dump(); }
 
-ReadResult ReadBack(const std::string& text, const std::string& file = "r.json") {
+StoredResult ReadBack(const std::string& text, const std::string& file = "r.json") {
   std::string error;
-  const std::optional<ReadResult> read = ReadResultText(text, file, error);
+  const std::optional<StoredResult> read = ReadStoredResult(text, file, error);
   EXPECT_TRUE(read) << error;
-  return read.value_or(ReadResult{});
+  return read.value_or(StoredResult{});
 }
 
 TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   // A run: its runs' speeds, its passes a speed.
   const std::string written = Text(TimedRuns(KernelId::Avx2, {100, 110, 105}));
-  const ReadResult run = ReadBack(written);
+  const StoredResult run = ReadBack(written);
   EXPECT_EQ(run.command, "run");
   EXPECT_EQ(run.kernel, "avx2");
   EXPECT_EQ(run.version, "0.53");
@@ -94,7 +94,7 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   }
   stress.runs.push_back(RunRecord{});
   stress.runs.back().complete = false;  // unfinished: no speed
-  const ReadResult passes = ReadBack(Text(stress));
+  const StoredResult passes = ReadBack(Text(stress));
   EXPECT_EQ(passes.command, "stress");
   EXPECT_EQ(passes.threads, 4);
   EXPECT_EQ(passes.passesPerSpeed, 1);
@@ -103,7 +103,7 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   // A scaling measurement: the passes at its most threads.
   const BenchmarkResult scaling =
       test_scaling::Result(KernelId::Pair, "p", 3, {{1, {1, 2, 3}}, {2, {4, 5, 6}}, {4, {7, 8, 9}}});
-  const ReadResult most = ReadBack(Text(scaling));
+  const StoredResult most = ReadBack(Text(scaling));
   EXPECT_EQ(most.command, "scaling");
   EXPECT_EQ(most.threads, 4);
   EXPECT_EQ(most.passesPerSpeed, 1);
@@ -129,7 +129,7 @@ TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
                   {"os_release", "6.1.0"}};
   j["one_core"] = {{"threads", 1}, {"runs", {{{"million_iterations_per_second", 5000.0}},
                                              {{"million_iterations_per_second", 5100.0}}}}};
-  const ReadResult r = ReadBack(j.dump());
+  const StoredResult r = ReadBack(j.dump());
   EXPECT_EQ(r.machine,
             "AMD EPYC 9B45, 15 of 16 logical processors, SMT off, max 3700 MHz, measured 3312 MHz, virtual machine, "
             "Linux 6.1.0");
@@ -138,7 +138,7 @@ TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
   // A one_core of null is none; so are machine keys of another type.
   j["one_core"] = nullptr;
   j["machine"] = {{"brand", "B"}, {"processors_online", 8}, {"smt", "yes"}, {"max_mhz", "fast"}};
-  const ReadResult plain = ReadBack(j.dump());
+  const StoredResult plain = ReadBack(j.dump());
   EXPECT_EQ(plain.machine, "B, 8 logical processors");
   EXPECT_TRUE(plain.oneCoreSpeeds.empty());
 }
@@ -187,16 +187,16 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(ReadResultText(c.text, "r.json", error)) << c.text;
+    EXPECT_FALSE(ReadStoredResult(c.text, "r.json", error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
 }
 
 TEST(Compare, WarningsWhereKernelOrWorkloadDiffer) {
-  const ReadResult first = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
-  const ReadResult same = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
-  const ReadResult otherKernel = ReadBack(Text(TimedRuns(KernelId::Avx2, {80, 81, 82})));
-  const ReadResult otherWorkload = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102}, 2)));
+  const StoredResult first = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
+  const StoredResult same = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
+  const StoredResult otherKernel = ReadBack(Text(TimedRuns(KernelId::Avx2, {80, 81, 82})));
+  const StoredResult otherWorkload = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102}, 2)));
   EXPECT_TRUE(CompareResults(first, same).warnings.empty());
   EXPECT_EQ(CompareResults(first, otherKernel).warnings,
             std::vector<std::string>{"the avx2 kernel here, the avx512 kernel in the first: the ratio compares the "
@@ -207,22 +207,22 @@ TEST(Compare, WarningsWhereKernelOrWorkloadDiffer) {
 
 // Speeds worked by hand (comparison_statistics_test.cpp): 16 times, U = 16,
 // p = 2/70, the interval from 2 to 128 at 68/70.
-std::vector<ReadResult> HandWorked() {
-  std::vector<ReadResult> results = {ReadBack(Text(TimedRuns(KernelId::Avx512, {1, 2, 4, 8})), "a.json"),
+std::vector<StoredResult> HandWorked() {
+  std::vector<StoredResult> results = {ReadBack(Text(TimedRuns(KernelId::Avx512, {1, 2, 4, 8})), "a.json"),
                                      ReadBack(Text(TimedRuns(KernelId::Avx2, {16, 32, 64, 128})), "b.json"),
                                      ReadBack(Text(TimedRuns(KernelId::Avx512, {3, 5})), "c.json")};
   results[2].valid = false;
   return results;
 }
 
-std::vector<Comparison> Against(const std::vector<ReadResult>& results) {
+std::vector<Comparison> Against(const std::vector<StoredResult>& results) {
   std::vector<Comparison> comparisons;
   for (size_t i = 1; i < results.size(); ++i) comparisons.push_back(CompareResults(results[0], results[i]));
   return comparisons;
 }
 
 TEST(Compare, ReportTellsRatioIntervalAndTest) {
-  const std::vector<ReadResult> results = HandWorked();
+  const std::vector<StoredResult> results = HandWorked();
   EXPECT_EQ(ComparisonText(results, Against(results), "0.53"),
             "orvmark 0.53 compare: speeds in million iterations per second, each result against the first\n"
             "\n"
@@ -248,8 +248,8 @@ TEST(Compare, ReportTellsRatioIntervalAndTest) {
             "   test:      the test needs more runs: at least 3 a side, here 4 and 2\n");
 
   // Three runs a side can never reach 0.05: said so.
-  const ReadResult three = ReadBack(Text(TimedRuns(KernelId::Avx512, {1, 2, 3})));
-  const ReadResult faster = ReadBack(Text(TimedRuns(KernelId::Avx512, {4, 5, 6})));
+  const StoredResult three = ReadBack(Text(TimedRuns(KernelId::Avx512, {1, 2, 3})));
+  const StoredResult faster = ReadBack(Text(TimedRuns(KernelId::Avx512, {4, 5, 6})));
   const std::string text = ComparisonText({three, faster}, {CompareResults(three, faster)}, "0.53");
   EXPECT_NE(text.find("   test:      Mann-Whitney U = 9, p = 0.1 (exact): no significant difference (3 and 3 runs "
                       "cannot show one: the smallest p they give is 0.1)\n"),
@@ -266,9 +266,9 @@ TEST(Compare, OneCoreWhereBothHaveIt) {
     return ReadBack(j.dump());
   };
   // One core: 4 against 4, every b above every a, the ratios 2^1 ... 2^7.
-  const ReadResult first = withOneCore({100, 101, 102}, {1, 2, 4, 8});
-  const ReadResult second = withOneCore({100, 101, 103}, {16, 32, 64, 128});
-  const ReadResult none = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 103})));
+  const StoredResult first = withOneCore({100, 101, 102}, {1, 2, 4, 8});
+  const StoredResult second = withOneCore({100, 101, 103}, {16, 32, 64, 128});
+  const StoredResult none = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 103})));
   const Comparison c = CompareResults(first, second);
   ASSERT_TRUE(c.oneCore);
   EXPECT_DOUBLE_EQ(c.oneCore->ratio.ratio, 16);
@@ -285,7 +285,7 @@ TEST(Compare, OneCoreWhereBothHaveIt) {
 }
 
 TEST(Compare, JsonCsvAndMarkdown) {
-  const std::vector<ReadResult> results = HandWorked();
+  const std::vector<StoredResult> results = HandWorked();
   const std::vector<Comparison> comparisons = Against(results);
   const nlohmann::ordered_json j = ComparisonJson(results, comparisons, "0.53");
   EXPECT_EQ(j["program"], "orvmark");
@@ -425,7 +425,7 @@ TEST(Tables, RunAndScaling) {
   BenchmarkResult run = TimedRuns(KernelId::SixLane, {1500.5, 1400.25});
   run.runs[0].nanoseconds = 6657166950;
   run.runs[1].nanoseconds = 7133904480;
-  run.runs[1].mismatches.push_back({1, 3, 10, 11});
+  run.runs[1].wrongSums.push_back({1, 3, 10, 11});
   EXPECT_EQ(RunCsv(run),
             "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
             "million_iterations_per_second,valid\n"
@@ -455,7 +455,7 @@ TEST(Tables, RunAndScaling) {
   // Every machine fact told, and both figures: the one-core runs in rows
   // of their own after every processor's.
   BenchmarkResult both = run;
-  both.runs[1].mismatches.clear();
+  both.runs[1].wrongSums.clear();
   both.context.machine = ToldMachine();
   both.oneCoreRuns.resize(2);
   for (RunRecord& one : both.oneCoreRuns) {

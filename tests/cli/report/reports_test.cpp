@@ -1,58 +1,15 @@
-// Speed figures and the spread of a run's speeds, the scaling table and the
-// stress run's reports.
+// The scaling table and the stress run's reports.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include "cli/engine/speed.h"
+#include "cli/engine/scaling_run.h"
+#include "cli/host/signals.h"
+#include "cli/report/json_report.h"
 #include "cli/report/scaling_report.h"
-#include "cli/report/statistics.h"
 #include "cli/report/stress_report.h"
 #include "tests/cli/report/scaling_result.h"
 
 namespace orv::cli {
 namespace {
-
-TEST(Statistics, MedianMinimumMaximumAndSpeed) {
-  const struct {
-    std::vector<double> values;
-    double min, median, max;
-  } cases[] = {
-      {{}, 0, 0, 0},                // nothing measured
-      {{3}, 3, 3, 3},               // one pass
-      {{1, 3}, 1, 2, 3},            // even count: mean of the middle two
-      {{5, 1, 3}, 1, 3, 5},         // odd count, unsorted
-      {{4, 1, 3, 2}, 1, 2.5, 4},    // even count, unsorted
-      {{2, 2, 9, 2}, 2, 2, 9},      // repeated values
-  };
-  for (const auto& c : cases) {
-    const Spread s = SpreadOf(c.values);
-    EXPECT_EQ(s.min, c.min);
-    EXPECT_EQ(s.median, c.median);
-    EXPECT_EQ(s.max, c.max);
-  }
-  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, std::chrono::milliseconds(500)), 1997.84805);
-  EXPECT_EQ(MillionsPerSecond(1000, std::chrono::nanoseconds(0)), 0);
-}
-
-TEST(SpreadOf, MedianRangeAndVariation) {
-  const double odd[] = {30.0, 10.0, 20.0};
-  const Spread a = SpreadOf(odd);
-  EXPECT_DOUBLE_EQ(a.median, 20.0);
-  EXPECT_DOUBLE_EQ(a.min, 10.0);
-  EXPECT_DOUBLE_EQ(a.max, 30.0);
-  EXPECT_DOUBLE_EQ(a.rangePercent, 100.0);
-  EXPECT_DOUBLE_EQ(a.variationPercent, 50.0);  // sample deviation 10 over mean 20
-
-  const double even[] = {4.0, 1.0, 3.0, 2.0};
-  EXPECT_DOUBLE_EQ(SpreadOf(even).median, 2.5);
-
-  const double one[] = {7.0};
-  const Spread single = SpreadOf(one);
-  EXPECT_DOUBLE_EQ(single.median, 7.0);
-  EXPECT_DOUBLE_EQ(single.rangePercent, 0.0);
-  EXPECT_DOUBLE_EQ(single.variationPercent, 0.0);
-}
 
 TEST(Scaling, RowsTableAndJson) {
   const BenchmarkResult result = test_scaling::Result(
@@ -93,24 +50,24 @@ TEST(Scaling, RowsTableAndJson) {
   EXPECT_EQ(json["rows"][1]["pass_speeds"].size(), 4u);
 }
 
-SceneMismatch FaultOnProcessor(int pass, int processor) {
+WrongScene FaultOnProcessor(int pass, int processor) {
   return {pass, 4, 471153019, 471153020, {{17, processor, 300000, 300001}}};
 }
 
 TEST(StressReport, MismatchLines) {
-  EXPECT_EQ(MismatchText({2, 6, 8002243, 8002242, {}}), "wrong count: pass 2, scene 6: expected 8002243, got 8002242");
-  EXPECT_EQ(MismatchText(FaultOnProcessor(3, 5)),
+  EXPECT_EQ(WrongSceneText({2, 6, 8002243, 8002242, {}}), "wrong count: pass 2, scene 6: expected 8002243, got 8002242");
+  EXPECT_EQ(WrongSceneText(FaultOnProcessor(3, 5)),
             "wrong count: pass 3, scene 4: expected 471153019, got 471153020; "
             "row 17 on processor 5 (expected 300000, got 300001)");
-  SceneMismatch many{1, 0, 10, 16, {}};
+  WrongScene many{1, 0, 10, 16, {}};
   for (int r = 0; r < 6; ++r) many.rows.push_back({r, r == 0 ? -1 : 2, 0, 1});
-  EXPECT_EQ(MismatchText(many),
+  EXPECT_EQ(WrongSceneText(many),
             "wrong count: pass 1, scene 0: expected 10, got 16; row 0 on an unknown processor (expected 0, got 1), "
             "row 1 on processor 2 (expected 0, got 1), row 2 on processor 2 (expected 0, got 1), "
             "row 3 on processor 2 (expected 0, got 1) and 2 more rows");
   many.rows.pop_back();
-  EXPECT_NE(MismatchText(many).find("(expected 0, got 1) and 1 more row"), std::string::npos) << MismatchText(many);
-  EXPECT_EQ(MismatchText(many).find("more rows"), std::string::npos) << MismatchText(many);
+  EXPECT_NE(WrongSceneText(many).find("(expected 0, got 1) and 1 more row"), std::string::npos) << WrongSceneText(many);
+  EXPECT_EQ(WrongSceneText(many).find("more rows"), std::string::npos) << WrongSceneText(many);
 }
 
 TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
@@ -134,7 +91,7 @@ BenchmarkResult StressRun(KernelId kernel, int threads, std::chrono::seconds dur
   return r;
 }
 
-RunRecord Pass(double speed, std::vector<SceneMismatch> wrongScenes = {}) {
+RunRecord Pass(double speed, std::vector<WrongScene> wrongScenes = {}) {
   RunRecord pass;
   pass.iterations = 998924025;
   pass.speed = speed;
@@ -217,19 +174,6 @@ TEST(StressReport, Json) {
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
   EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
   EXPECT_EQ(partial["valid"], true);
-}
-
-TEST(StressReport, ExitCodes) {
-  BenchmarkResult r = StressRun(KernelId::SixLane, 1, std::chrono::seconds(1));
-  EXPECT_EQ(StressExitCode(r), 0);
-  r.runs.push_back(Pass(1000, {{1, 0, 1, 2, {}}}));
-  EXPECT_EQ(StressExitCode(r), 1);
-  // A signal's code wins; the summary still tells of the errors.
-  r.stopSignal = SIGINT;
-  EXPECT_EQ(StressExitCode(r), 130);
-  r.runs.clear();
-  r.stopSignal = SIGTERM;
-  EXPECT_EQ(StressExitCode(r), 143);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // A scaling measurement as RunScaling records it, for the tests of its
 // reports: one run a thread count with the speeds of its passes, the rest
-// (speed, speed-up, efficiency) filled in by the report's CompleteScalingRuns.
+// (speed, speed-up, efficiency) filled in as RunScaling completes them
+// (CompleteScalingRuns).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "cli/engine/result.h"
-#include "cli/report/scaling_report.h"
+#include "cli/engine/scaling_run.h"
 
 namespace orv::cli::test_scaling {
 

@@ -1,4 +1,4 @@
-#include "cli/report/statistics.h"
+#include "cli/engine/statistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
-#include "cli/report/duration.h"
+#include "cli/command/duration.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace orv::cli {
 
@@ -69,20 +68,6 @@ std::optional<std::chrono::seconds> ParseDuration(std::string_view text, std::st
     return std::nullopt;
   }
   return std::chrono::seconds(total);
-}
-
-std::string ClockText(std::chrono::seconds duration) {
-  const int64_t all = duration.count() < 0 ? 0 : duration.count();
-  const int64_t hours = all / 3600;
-  const int minutes = static_cast<int>(all / 60 % 60);
-  const int seconds = static_cast<int>(all % 60);
-  char text[40];
-  if (hours > 0) {
-    std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(hours), minutes, seconds);
-  } else {
-    std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
-  }
-  return text;
 }
 
 }  // namespace orv::cli

@@ -1,8 +1,11 @@
-// The name of a 64-bit ARM processor (cli/host/arm_processor_name.h), from
-// the first of these that gives one: the MIDR of each processor in sysfs,
-// the "CPU implementer" and "CPU part" lines of /proc/cpuinfo, and the MIDR
-// as the kernel (or qemu-user) answers an MRS of it where AT_HWCAP has
-// HWCAP_CPUID. "unknown processor" otherwise.
+// What a 64-bit ARM processor says of itself. Its name
+// (cli/host/arm_processor_name.h), from the first of these that gives one:
+// the MIDR of each processor in sysfs, the "CPU implementer" and "CPU part"
+// lines of /proc/cpuinfo, and the MIDR as the kernel (or qemu-user) answers
+// an MRS of it where AT_HWCAP has HWCAP_CPUID; "unknown processor"
+// otherwise. Its identity: nothing is asked here (no vendor string, family
+// or model as x86 has them; the implementer and part are in the name), so
+// every field is absent.
 #include <sys/auxv.h>
 
 #include <fstream>
@@ -11,7 +14,7 @@
 #include <vector>
 
 #include "cli/host/arm_processor_name.h"
-#include "cli/host/processor_brand.h"
+#include "cli/host/processor.h"
 
 namespace orv::cli {
 namespace {
@@ -48,5 +51,7 @@ std::string ProcessorBrand() {
   if (midrs.empty()) midrs = MidrOfThisProcessor();
   return ArmProcessorsName(midrs);
 }
+
+ProcessorIdentity ReadProcessorIdentity() { return {}; }
 
 }  // namespace orv::cli

@@ -1,6 +1,6 @@
-// Durations as people type them: whole numbers of hours, minutes and seconds,
-// each followed by its unit, largest first ("30s", "10m", "2h", "1h30m",
-// "2m30s"), and the way the progress line shows elapsed and remaining time.
+// Durations as people type them on the command line: whole numbers of hours,
+// minutes and seconds, each followed by its unit, largest first ("30s",
+// "10m", "2h", "1h30m", "2m30s").
 #pragma once
 
 #include <chrono>
@@ -17,8 +17,5 @@ inline constexpr std::chrono::seconds LongestDuration = std::chrono::hours(1000)
 // a number without its unit, an unknown or repeated unit, units out of order,
 // a sign or fraction, zero in total, or longer than LongestDuration.
 std::optional<std::chrono::seconds> ParseDuration(std::string_view text, std::string& error);
-
-// As a clock reads: "0:07", "12:34", "1:02:03".
-std::string ClockText(std::chrono::seconds duration);
 
 }  // namespace orv::cli

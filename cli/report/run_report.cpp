@@ -1,10 +1,12 @@
-#include "cli/report/console_report.h"
+#include "cli/report/run_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "cli/engine/statistics.h"
 #include "cli/report/machine_report.h"
-#include "cli/report/statistics.h"
 #include "cli/report/text_format.h"
 
 namespace orv::cli {
@@ -31,14 +33,23 @@ void Row(std::ostream& out, const std::string& name, const std::string& seconds,
 
 }  // namespace
 
-std::string Describe(const Mismatch& mismatch) {
-  std::string where = "pass " + std::to_string(mismatch.pass) + ", ";
-  where += mismatch.scene == Mismatch::AllScenes ? "all scenes" : "scene " + std::to_string(mismatch.scene);
-  return where + ": expected " + Grouped(mismatch.expected) + ", got " + Grouped(mismatch.got);
+std::string WrongSumText(const WrongSum& wrongSum) {
+  std::string where = "pass " + std::to_string(wrongSum.pass) + ", ";
+  where += wrongSum.scene == WrongSum::AllScenes ? "all scenes" : "scene " + std::to_string(wrongSum.scene);
+  return where + ": expected " + Grouped(wrongSum.expected) + ", got " + Grouped(wrongSum.got);
+}
+
+std::string InvalidRunText(const BenchmarkResult& result) {
+  for (const auto& [runs, name] : {std::pair{&result.runs, "run "}, std::pair{&result.oneCoreRuns, "one-core run "}}) {
+    const auto wrongRun = std::find_if(runs->begin(), runs->end(), [](const RunRecord& r) { return !r.Valid(); });
+    if (wrongRun == runs->end()) continue;
+    return name + std::to_string((wrongRun - runs->begin()) + 1) +
+           " is invalid: " + WrongSumText(FirstWrongSum(wrongRun->wrongSums));
+  }
+  return "";
 }
 
 void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreToo) {
-  const KernelFacts& kernel = FactsOf(result.context.kernel);
   out << "orvmark " << result.context.version << '\n';
   out << "Processor:          " << result.context.processor << '\n';
   out << MachineLines(result.context.machine, 20);
@@ -54,7 +65,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
   out << ", one per processor in turn";
   if (oneCoreToo) out << "; then 1 alone, the one-core runs";
   out << '\n';
-  out << "Kernel:             " << kernel.name << " (" << kernel.unit << ")\n";
+  out << "Kernel:             " << KernelText(context.kernel) << '\n';
   out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
       << " of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations";
@@ -71,7 +82,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
 void PrintRun(std::ostream& out, const std::string& prefix, int number, const RunRecord& run) {
   Row(out, prefix + std::to_string(number), Printed("%.6f", run.Seconds()),
       Printed("%.3f", run.speed), run.Valid() ? "valid" : "INVALID");
-  for (const Mismatch& m : run.mismatches) out << "    wrong sum: " << Describe(m) << '\n';
+  for (const WrongSum& m : run.wrongSums) out << "    wrong sum: " << WrongSumText(m) << '\n';
   out.flush();
 }
 

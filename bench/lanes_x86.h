@@ -27,7 +27,7 @@ uint64_t Avx512SteadyState(int vectors, int32_t steps, double doubling);
 enum class PlantedBranch { NeverTaken, TakenEmpty, TakenWithRefill, TakenWithRegisterRefill };
 uint64_t Avx512PlantedBranchSteps(int32_t steps, double doubling, PlantedBranch branch, uint64_t* takenCount);
 
-// The row algorithm of kernels/refilled_lanes.h on AVX2 lanes (the AVX2
+// The row algorithm of kernels/refilled_lanes_x86.h on AVX2 lanes (the AVX2
 // kernel's, in C++ instead of its assembly) with `vectors` vectors in
 // flight: how many pay. The kernel has 6. (The AVX-512 kernel takes its
 // count itself: Avx512KernelWith.)

@@ -1,6 +1,6 @@
-// The report for people, in the manner of a micro-benchmark's console
-// output: a header on what ran where, a line per run as it ends, then the
-// median and the spread, and whether every count was right.
+// The run command's report for people, in the manner of a micro-benchmark's
+// console output: a header on what ran where, a line per run as it ends,
+// then the median and the spread, and whether every count was right.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,11 @@ void PrintRun(std::ostream& out, const std::string& prefix, int number, const Ru
 void PrintSummary(std::ostream& out, const BenchmarkResult& result);
 
 // "pass 3, scene 5: expected 47,006,478, got 47,006,479" (or "pass 3, all scenes: ...").
-std::string Describe(const Mismatch& mismatch);
+std::string WrongSumText(const WrongSum& wrongSum);
+
+// The first wrong run, every processor's figure first as it ran first, and
+// its first wrong sum (FirstWrongSum): "run 2 is invalid: pass 3, scene 5:
+// ..." or "one-core run 1 is invalid: ..."; "" for a valid result.
+std::string InvalidRunText(const BenchmarkResult& result);
 
 }  // namespace orv::cli

@@ -1,22 +1,57 @@
-#include "cli/report/table_reports.h"
+#include "cli/report/table_report.h"
 
 #include <cmath>
 
 #include "cli/report/machine_report.h"
-#include "cli/report/statistics.h"
-#include "cli/report/stress_report.h"
-#include "cli/report/table_export.h"
+#include "cli/engine/statistics.h"
+#include "cli/host/signals.h"
 #include "cli/report/text_format.h"
 
 namespace orv::cli {
 namespace {
 
+// A CSV cell: quoted where it holds a comma, a quote or a line end.
+std::string CsvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted(1, '"');
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+void CsvLine(std::string& text, const std::vector<std::string>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += ',';
+    text += CsvCell(cells[i]);
+  }
+  text += '\n';
+}
+
+// A cell on one line, its bars not taken for the table's.
+std::string MarkdownCell(const std::string& text) {
+  std::string cell;
+  for (char c : text) {
+    if (c == '|') cell += '\\';
+    cell += (c == '\n' || c == '\r') ? ' ' : c;
+  }
+  return cell;
+}
+
+void MarkdownLine(std::string& text, const std::vector<std::string>& cells) {
+  text += '|';
+  for (const std::string& cell : cells) {
+    text += ' ';
+    text += MarkdownCell(cell);
+    text += " |";
+  }
+  text += '\n';
+}
+
 std::string KernelName(const ResultContext& context) { return std::string(FactsOf(context.kernel).name); }
 
-std::string KernelWithUnit(const ResultContext& context) {
-  const KernelFacts& facts = FactsOf(context.kernel);
-  return std::string(facts.name) + " (" + std::string(facts.unit) + ")";
-}
 
 // The machine's columns of every CSV row: its short form, the system and
 // build, and the clock measured (the mean of before and after, as
@@ -44,11 +79,38 @@ std::string SpreadText(const std::string& lead, const Spread& spread) {
          " %, coefficient of variation " + Decimal(spread.variationPercent, 2) + " %.";
 }
 
-std::string ClockText(const std::optional<double>& mhz) {
+std::string MhzText(const std::optional<double>& mhz) {
   return mhz ? Grouped(static_cast<uint64_t>(std::llround(*mhz))) + " MHz" : std::string("none");
 }
 
 }  // namespace
+
+std::string CsvText(const Table& table) {
+  std::string text;
+  std::vector<std::string> names;
+  for (const TableColumn& column : table.columns) names.push_back(column.name);
+  CsvLine(text, names);
+  for (const std::vector<std::string>& row : table.rows) CsvLine(text, row);
+  return text;
+}
+
+std::string MarkdownText(const std::string& title, const Table& table, const std::vector<std::string>& notes) {
+  std::string text = title;
+  text += "\n\n";
+  std::vector<std::string> headings;
+  for (const TableColumn& column : table.columns) headings.push_back(column.heading);
+  MarkdownLine(text, headings);
+  text += '|';
+  for (const TableColumn& column : table.columns) text += column.numeric ? " ---: |" : " --- |";
+  text += '\n';
+  for (const std::vector<std::string>& row : table.rows) MarkdownLine(text, row);
+  for (const std::string& note : notes) {
+    text += '\n';
+    text += note;
+    text += '\n';
+  }
+  return text;
+}
 
 std::string RunCsv(const BenchmarkResult& result) {
   const ResultContext& context = result.context;
@@ -103,7 +165,7 @@ std::string RunMarkdown(const BenchmarkResult& result) {
     }
   }
   const std::string title =
-      "**orvmark " + context.version + "**: " + context.processor + ", " + KernelWithUnit(context) + " kernel, " +
+      "**orvmark " + context.version + "**: " + context.processor + ", " + KernelText(context.kernel) + " kernel, " +
       Counted(static_cast<uint64_t>(context.StartedThreads()), "thread", "threads") + ", " +
       Counted(static_cast<uint64_t>(context.passes), "pass", "passes") + " of scenes 7..0 a run" +
       (oneCoreToo ? "; then 1 thread alone, the one-core runs" : "") + "\n\n" + MachineParagraph(context.machine);
@@ -123,8 +185,8 @@ std::string RunMarkdown(const BenchmarkResult& result) {
     notes.push_back(SpreadText("Median", spread));
   }
   if (mhz) {
-    cycles += "; clock measured " + ClockText(context.machine.measuredMhzBefore) + " before the runs, " +
-              ClockText(context.machine.measuredMhzAfter) + " after";
+    cycles += "; clock measured " + MhzText(context.machine.measuredMhzBefore) + " before the runs, " +
+              MhzText(context.machine.measuredMhzAfter) + " after";
   }
   notes.push_back("Iterations per cycle per processor: " + cycles + ".");
   notes.push_back(result.Valid() ? "Every count valid: " + Grouped(result.ExpectedIterations()) + " iterations a run."
@@ -168,7 +230,7 @@ std::string ScalingMarkdown(const BenchmarkResult& result) {
                           Decimal(run->efficiency * 100, 1) + " %"});
   }
   const std::string title = "**orvmark " + context.version + " scaling**: " + context.processor + ", " +
-                            KernelWithUnit(context) + " kernel, one thread a processor, speed the median of " +
+                            KernelText(context.kernel) + " kernel, one thread a processor, speed the median of " +
                             Counted(static_cast<uint64_t>(context.passes), "pass", "passes") + "\n\n" +
                             MachineParagraph(context.machine);
   std::vector<std::string> notes;
@@ -176,6 +238,90 @@ std::string ScalingMarkdown(const BenchmarkResult& result) {
   const size_t wrong = result.WrongScenes().size();
   notes.push_back(wrong == 0 ? std::string("Every count exact.")
                              : Counted(wrong, "wrong scene", "wrong scenes") + ": WRONG COUNTS.");
+  return MarkdownText(title, table, notes);
+}
+
+std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::vector<Comparison>& comparisons) {
+  Table table;
+  for (const char* name :
+       {"result", "file", "machine", "command", "kernel", "threads", "passes_per_speed", "valid", "runs",
+        "median_million_iterations_per_second", "min_million_iterations_per_second",
+        "max_million_iterations_per_second", "ratio", "median_ratio", "ratio_low", "ratio_high", "p_value", "method",
+        "significant", "one_core_median_million_iterations_per_second", "one_core_ratio", "one_core_p_value"}) {
+    table.columns.push_back({name, ""});
+  }
+  for (size_t i = 0; i < results.size(); ++i) {
+    const StoredResult& r = results[i];
+    const Spread s = SpreadOf(r.speeds);
+    std::vector<std::string> row = {std::to_string(i + 1), r.file, r.machine, r.command, r.kernel,
+                                    std::to_string(r.threads), std::to_string(r.passesPerSpeed),
+                                    r.valid ? "true" : "false", std::to_string(r.speeds.size()),
+                                    Decimal(s.median, 3), Decimal(s.min, 3), Decimal(s.max, 3)};
+    std::vector<std::string> against(7, "");
+    std::vector<std::string> oneCore = {r.oneCoreSpeeds.empty() ? "" : Decimal(Median(r.oneCoreSpeeds), 3), "", ""};
+    if (i > 0) {
+      const Comparison& c = comparisons[i - 1];
+      const SpeedComparison& all = c.allCores;
+      against = {Decimal(all.ratio.ratio, 5),
+                 Decimal(all.medianRatio, 5),
+                 all.ratio.low ? Decimal(*all.ratio.low, 5) : "",
+                 all.ratio.high ? Decimal(*all.ratio.high, 5) : "",
+                 all.test ? Significant(all.test->p, 4) : "",
+                 all.test ? (all.test->method == RankMethod::Exact ? "exact" : "normal") : "",
+                 all.test ? (all.Significant() ? "true" : "false") : ""};
+      if (c.oneCore) {
+        oneCore[1] = Decimal(c.oneCore->ratio.ratio, 5);
+        oneCore[2] = c.oneCore->test ? Significant(c.oneCore->test->p, 4) : "";
+      }
+    }
+    row.insert(row.end(), against.begin(), against.end());
+    row.insert(row.end(), oneCore.begin(), oneCore.end());
+    table.rows.push_back(std::move(row));
+  }
+  return CsvText(table);
+}
+
+std::string ComparisonMarkdown(const std::vector<StoredResult>& results, const std::vector<Comparison>& comparisons,
+                               const std::string& version) {
+  Table table;
+  table.columns = {{"result", "#"},
+                   {"file", "Result", false},
+                   {"machine", "Machine", false},
+                   {"kernel", "Kernel", false},
+                   {"threads", "Threads"},
+                   {"runs", "Runs"},
+                   {"median", "Median [M iter/s]"},
+                   {"ratio", "Ratio"},
+                   {"interval", "95 % interval"},
+                   {"p", "p"},
+                   {"verdict", "", false}};
+  table.columns.back().heading = "Test";
+  std::vector<std::string> notes;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const StoredResult& r = results[i];
+    std::vector<std::string> row = {std::to_string(i + 1), r.file, r.machine, r.kernel, std::to_string(r.threads),
+                                    std::to_string(r.speeds.size()), Decimal(Median(r.speeds), 1)};
+    if (!r.valid) notes.push_back("Result " + std::to_string(i + 1) + ": wrong counts: its speeds are no benchmark figure.");
+    if (i == 0) {
+      row.insert(row.end(), {"1", "", "", "(the first)"});
+    } else {
+      const Comparison& c = comparisons[i - 1];
+      const SpeedComparison& all = c.allCores;
+      row.push_back(RatioText(all.ratio.ratio));
+      row.push_back(all.ratio.low ? RatioText(*all.ratio.low) + " to " + RatioText(*all.ratio.high) : "needs more runs");
+      row.push_back(all.test ? Significant(all.test->p, 2) : "");
+      row.push_back(VerdictText(all));
+      for (const std::string& warning : c.warnings) notes.push_back("Result " + std::to_string(i + 1) + ": " + warning + ".");
+      if (c.oneCore) {
+        notes.push_back("Result " + std::to_string(i + 1) + ", one core: ratio " + RatioText(c.oneCore->ratio.ratio) +
+                        ", " + IntervalText(*c.oneCore) + "; " + TestText(*c.oneCore) + ".");
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  const std::string title = "**orvmark " + version +
+                            " compare**: speeds in million iterations per second, each result against the first "
+                            "(ratio: Hodges-Lehmann; test: Mann-Whitney U, two-sided, significant where p < 0.05)";
   return MarkdownText(title, table, notes);
 }
 

@@ -1,6 +1,7 @@
-// The rank test and the ratio interval that orvmark compare reports, against
-// figures worked by hand and against the slow reference written from their
-// definitions (tests/support/rank_reference.h).
+// The figures of measured speeds: the median and spread a summary gives, the
+// speed itself; and the rank test and the ratio interval that orvmark
+// compare reports, against figures worked by hand and against the slow
+// reference written from their definitions (tests/support/rank_reference.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +10,55 @@
 #include <set>
 #include <vector>
 
-#include "cli/report/statistics.h"
+#include "cli/engine/speed.h"
+#include "cli/engine/statistics.h"
 #include "tests/support/rank_reference.h"
 
 namespace orv::cli {
 namespace {
 
 using Values = std::vector<double>;
+
+TEST(Statistics, MedianMinimumMaximumAndSpeed) {
+  const struct {
+    std::vector<double> values;
+    double min, median, max;
+  } cases[] = {
+      {{}, 0, 0, 0},                // nothing measured
+      {{3}, 3, 3, 3},               // one pass
+      {{1, 3}, 1, 2, 3},            // even count: mean of the middle two
+      {{5, 1, 3}, 1, 3, 5},         // odd count, unsorted
+      {{4, 1, 3, 2}, 1, 2.5, 4},    // even count, unsorted
+      {{2, 2, 9, 2}, 2, 2, 9},      // repeated values
+  };
+  for (const auto& c : cases) {
+    const Spread s = SpreadOf(c.values);
+    EXPECT_EQ(s.min, c.min);
+    EXPECT_EQ(s.median, c.median);
+    EXPECT_EQ(s.max, c.max);
+  }
+  EXPECT_DOUBLE_EQ(MillionsPerSecond(998924025, std::chrono::milliseconds(500)), 1997.84805);
+  EXPECT_EQ(MillionsPerSecond(1000, std::chrono::nanoseconds(0)), 0);
+}
+
+TEST(SpreadOf, MedianRangeAndVariation) {
+  const double odd[] = {30.0, 10.0, 20.0};
+  const Spread a = SpreadOf(odd);
+  EXPECT_DOUBLE_EQ(a.median, 20.0);
+  EXPECT_DOUBLE_EQ(a.min, 10.0);
+  EXPECT_DOUBLE_EQ(a.max, 30.0);
+  EXPECT_DOUBLE_EQ(a.rangePercent, 100.0);
+  EXPECT_DOUBLE_EQ(a.variationPercent, 50.0);  // sample deviation 10 over mean 20
+
+  const double even[] = {4.0, 1.0, 3.0, 2.0};
+  EXPECT_DOUBLE_EQ(SpreadOf(even).median, 2.5);
+
+  const double one[] = {7.0};
+  const Spread single = SpreadOf(one);
+  EXPECT_DOUBLE_EQ(single.median, 7.0);
+  EXPECT_DOUBLE_EQ(single.rangePercent, 0.0);
+  EXPECT_DOUBLE_EQ(single.variationPercent, 0.0);
+}
 
 // n distinct speeds about `centre`, drawn from gen: values that happen to
 // repeat are drawn again.

@@ -1,0 +1,79 @@
+#include "cli/command/plan.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "cli/command/kernel_option.h"
+#include "cli/engine/planted_fault.h"
+#include "cli/host/machine.h"
+#include "cli/host/processor_budget.h"
+
+namespace orv::cli {
+namespace {
+
+// What every plan starts from, into its context: the command and version,
+// the kernel, the quota and the threads this process gets by default, and
+// the threads asked for (by default those). Returns the processors of the
+// affinity mask.
+std::vector<int> SettleContext(ResultContext& context, const std::string& command, const std::string& kernel,
+                               std::optional<int> threads, const std::string& version) {
+  context.command = command;
+  context.version = version;
+  context.kernel = ChooseKernel(kernel);
+  std::vector<int> processors = AffinityProcessors();
+  const std::optional<CpuQuota> quota = ReadCpuQuota();
+  if (quota) context.quotaProcessors = quota->Processors();
+  context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
+  context.threads = threads.value_or(context.availableProcessors);
+  return processors;
+}
+
+// A stress test or a scaling measurement is one run: a planted fault of run 1
+// is planted in it.
+std::optional<RowFault> PlantedFaultOfOneRun() {
+  const std::optional<PlantedFault> planted = PlantedFaultOfThisBuild();
+  if (planted && planted->run == 1) return planted->row;
+  return std::nullopt;
+}
+
+}  // namespace
+
+RunPlan RunPlanOf(const RunOptions& options, const std::string& version) {
+  RunPlan plan;
+  plan.processors = SettleContext(plan.context, "run", options.kernel, options.threads, version);
+  plan.context.passes = options.passes;
+  plan.context.warmupPasses = options.warmup;
+  plan.runs = options.runs;
+  plan.oneCore = !options.threads;
+  plan.fault = PlantedFaultOfThisBuild();
+  return plan;
+}
+
+StressPlan StressPlanOf(const StressOptions& options, const std::string& version) {
+  StressPlan plan;
+  plan.processors = SettleContext(plan.context, "stress", options.kernel, options.threads, version);
+  plan.context.duration = options.duration;
+  plan.fault = PlantedFaultOfOneRun();
+  return plan;
+}
+
+ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& version) {
+  ScalingPlan plan;
+  plan.processors = SettleContext(plan.context, "scaling", options.kernel, std::nullopt, version);
+  // One thread a processor, as many as the budget allows; without an
+  // affinity mask, one unbound worker.
+  const int allowed = static_cast<int>(plan.processors.size());
+  plan.context.threads = std::max(1, std::min(allowed, plan.context.availableProcessors));
+  plan.context.passes = options.passes;
+  plan.context.warmupPasses = options.warmup;
+  plan.fault = PlantedFaultOfOneRun();
+  return plan;
+}
+
+void ReadMachineBeforeRuns(ResultContext& context, const std::vector<int>& processors) {
+  context.machine = MachineBeforeRuns(processors, context.quotaProcessors, std::string(FactsOf(context.kernel).unit),
+                                      context.version);
+  context.processor = context.machine.brand;
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,182 @@
+#include "cli/report/result_reader.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "cli/report/json_report.h"
+#include "cli/report/text_format.h"
+
+namespace orv::cli {
+namespace {
+
+using json = nlohmann::json;
+
+// Why a result cannot be read; caught in ReadStoredResult.
+struct Unreadable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const json& At(const json& object, const std::string& key) {
+  if (!object.contains(key)) throw Unreadable("no \"" + key + "\"");
+  return object[key];
+}
+
+std::string StringAt(const json& object, const std::string& key) {
+  const json& value = At(object, key);
+  if (!value.is_string()) throw Unreadable("\"" + key + "\" is not a string");
+  return value.get<std::string>();
+}
+
+int CountAt(const json& object, const std::string& key) {
+  const json& value = At(object, key);
+  if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 1 << 30) {
+    throw Unreadable("\"" + key + "\" is not a whole number");
+  }
+  return value.get<int>();
+}
+
+bool BooleanAt(const json& object, const std::string& key) {
+  const json& value = At(object, key);
+  if (!value.is_boolean()) throw Unreadable("\"" + key + "\" is not true or false");
+  return value.get<bool>();
+}
+
+const json& ArrayAt(const json& object, const std::string& key) {
+  const json& value = At(object, key);
+  if (!value.is_array()) throw Unreadable("\"" + key + "\" is not an array");
+  return value;
+}
+
+double Speed(const json& value, const std::string& where) {
+  if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>())) {
+    throw Unreadable(where + " holds a speed that is not a number above 0");
+  }
+  return value.get<double>();
+}
+
+// The speeds of a run's runs: each one's million_iterations_per_second.
+std::vector<double> RunSpeeds(const json& object, const std::string& where) {
+  std::vector<double> speeds;
+  for (const json& run : ArrayAt(object, "runs")) {
+    if (!run.is_object()) throw Unreadable(where + "\"runs\" holds something other than a run");
+    speeds.push_back(Speed(At(run, "million_iterations_per_second"), where + "\"runs\""));
+  }
+  return speeds;
+}
+
+std::vector<double> SpeedList(const json& array, const std::string& where) {
+  std::vector<double> speeds;
+  for (const json& value : array) speeds.push_back(Speed(value, where));
+  return speeds;
+}
+
+// A key of the machine object where it is there and of the type asked for.
+const json* Fact(const json& machine, const char* key, bool (json::*is)() const noexcept) {
+  if (!machine.contains(key)) return nullptr;
+  const json& value = machine[key];
+  return (value.*is)() ? &value : nullptr;
+}
+
+std::string Whole(double value) { return Decimal(std::round(value), 0); }
+
+// The machine in one line: the brand, the logical processors and what sets
+// the speed (SMT, clocks, governor, virtual machine, kernel release), each
+// where the result has it.
+std::string MachineLine(const json& result, const std::string& brand) {
+  std::string line = brand;
+  const json* machine = result.contains("machine") && result["machine"].is_object() ? &result["machine"] : nullptr;
+  if (!machine) {
+    if (result.contains("available_logical_processors") && result["available_logical_processors"].is_number_integer()) {
+      const auto n = result["available_logical_processors"].get<uint64_t>();
+      line += ", " + Counted(n, "logical processor", "logical processors");
+    }
+    return line;
+  }
+  const json& m = *machine;
+  if (const json* b = Fact(m, "brand", &json::is_string)) line = b->get<std::string>();
+  const json* online = Fact(m, "processors_online", &json::is_number_integer);
+  const json* allowed = Fact(m, "processors_allowed", &json::is_number_integer);
+  if (online && allowed && allowed->get<uint64_t>() != online->get<uint64_t>()) {
+    line += ", " + std::to_string(allowed->get<uint64_t>()) + " of " +
+            Counted(online->get<uint64_t>(), "logical processor", "logical processors");
+  } else if (online || allowed) {
+    line += ", " + Counted((online ? online : allowed)->get<uint64_t>(), "logical processor", "logical processors");
+  }
+  if (const json* smt = Fact(m, "smt", &json::is_boolean)) line += smt->get<bool>() ? ", SMT on" : ", SMT off";
+  if (const json* max = Fact(m, "max_mhz", &json::is_number)) line += ", max " + Whole(max->get<double>()) + " MHz";
+  if (const json* measured = Fact(m, "measured_mhz_before", &json::is_number)) {
+    line += ", measured " + Whole(measured->get<double>()) + " MHz";
+  }
+  if (const json* governor = Fact(m, "governor", &json::is_string)) line += ", " + governor->get<std::string>();
+  if (const json* vm = Fact(m, "virtual_machine", &json::is_boolean); vm && vm->get<bool>()) line += ", virtual machine";
+  if (const json* os = Fact(m, "os_release", &json::is_string)) line += ", Linux " + os->get<std::string>();
+  return line;
+}
+
+StoredResult ResultOf(const json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("program") || j["program"] != "orvmark") {
+    throw Unreadable("not an orvmark result (no \"program\": \"orvmark\")");
+  }
+  if (!j.contains("format")) {
+    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads format " +
+                     std::to_string(ResultFormat));
+  }
+  if (!j["format"].is_number_integer()) throw Unreadable("\"format\" is not a whole number");
+  if (j["format"] != ResultFormat) {
+    throw Unreadable("a result of format " + j["format"].dump() + "; this orvmark reads format " +
+                     std::to_string(ResultFormat));
+  }
+  StoredResult r;
+  r.file = file;
+  r.command = StringAt(j, "command");
+  if (r.command == "compare") throw Unreadable("a comparison (orvmark compare --json), not a result");
+  r.version = StringAt(j, "version");
+  r.kernel = StringAt(j, "kernel");
+  r.processor = StringAt(j, "processor");
+  r.machine = MachineLine(j, r.processor);
+  r.valid = BooleanAt(j, "valid");
+  if (r.command == "run") {
+    r.threads = CountAt(j, "threads");
+    r.passesPerSpeed = CountAt(j, "passes");
+    r.speeds = RunSpeeds(j, "");
+    if (j.contains("one_core") && j["one_core"].is_object()) r.oneCoreSpeeds = RunSpeeds(j["one_core"], "\"one_core\" ");
+  } else if (r.command == "stress") {
+    r.threads = CountAt(j, "threads");
+    r.passesPerSpeed = 1;
+    r.speeds = SpeedList(ArrayAt(j, "pass_speeds"), "\"pass_speeds\"");
+  } else if (r.command == "scaling") {
+    const json& rows = ArrayAt(j, "rows");
+    if (rows.empty()) throw Unreadable("no thread count measured in full (\"rows\" is empty)");
+    const json& last = rows.back();  // the most threads
+    if (!last.is_object()) throw Unreadable("\"rows\" holds something other than a row");
+    r.threads = CountAt(last, "threads");
+    r.passesPerSpeed = 1;
+    r.speeds = SpeedList(ArrayAt(last, "pass_speeds"), "\"rows\"");
+  } else {
+    throw Unreadable("a result of the command \"" + r.command + "\", which compare does not read");
+  }
+  if (r.speeds.empty()) throw Unreadable("no speed measured in full");
+  return r;
+}
+
+}  // namespace
+
+std::optional<StoredResult> ReadStoredResult(const std::string& text, const std::string& file, std::string& error) {
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::parse_error& e) {
+    const std::string what = e.what();
+    const size_t at = what.find("parse error at ");
+    error = "not JSON: " + (at == std::string::npos ? what : what.substr(at + 15));
+    return std::nullopt;
+  }
+  try {
+    return ResultOf(j, file);
+  } catch (const Unreadable& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,137 @@
+// The run series of the engine: every processor's figure, then the one-core
+// figure, each run on fresh workers and checked as it ends, the listener told
+// in order; a planted fault counted across both figures; a listener that ends
+// the series early. Whole passes, so few of them: one a run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/engine/run_series.h"
+#include "cli/host/processor_budget.h"
+#include "core/scenes.h"
+#include "tests/support/reference.h"
+#include "tests/support/scene_sums.h"
+
+namespace orv::cli {
+namespace {
+
+constexpr int CheapScene = 6;  // about 22 iterations a pixel
+constexpr uint32_t CheapSceneSum = scene_sums::ProductRule[CheapScene];  // the same by either rule
+
+// On x86-64 the six-lane kernel, whose first six real parts come from
+// additions; elsewhere the portable kernel, by the product rule.
+#if defined(__x86_64__)
+constexpr KernelId Kernel = KernelId::SixLane;
+constexpr reference::RealParts Rule = reference::RealParts::FirstSixByAdditions;
+constexpr uint32_t PassTotal = scene_sums::FirstSixByAdditionsPassTotal;
+#else
+constexpr KernelId Kernel = KernelId::Portable;
+constexpr reference::RealParts Rule = reference::RealParts::ProductRule;
+constexpr uint32_t PassTotal = scene_sums::ProductRulePassTotal;
+#endif
+
+RunPlan PlanOf(int threads, int runs, bool oneCore) {
+  RunPlan plan;
+  plan.context.command = "run";
+  plan.context.version = "series test";
+  plan.context.kernel = Kernel;
+  plan.context.threads = threads;
+  plan.context.passes = 1;
+  plan.context.warmupPasses = 0;
+  plan.runs = runs;
+  plan.processors = AffinityProcessors();
+  plan.oneCore = oneCore;
+  return plan;
+}
+
+// What the listener hears, as lines: "started 2 threads", "timed 1", "ended all 1", "ended one 1".
+struct Heard {
+  std::vector<std::string> lines;
+
+  RunListener Listener(bool goOnAfterStart = true, int endAfter = 0) {
+    RunListener listener;
+    listener.started = [this, goOnAfterStart](const BenchmarkResult& result) {
+      lines.push_back("started " + std::to_string(result.context.threadsStarted) + " threads, " +
+                      std::to_string(result.runs.size()) + " runs");
+      return goOnAfterStart;
+    };
+    listener.timedRun = [this](int run, const std::function<void()>& measure) {
+      lines.push_back("timed " + std::to_string(run));
+      measure();
+    };
+    listener.ended = [this, endAfter](Series series, int run, const RunRecord&) {
+      lines.push_back(std::string(series == Series::OneCore ? "ended one " : "ended all ") + std::to_string(run));
+      return endAfter == 0 || static_cast<int>(lines.size()) < endAfter;
+    };
+    return listener;
+  }
+};
+
+TEST(RunSeries, EveryProcessorsFigureThenOneCoreAndAFaultCountedAcrossBoth) {
+  RunPlan plan = PlanOf(2, 2, true);
+  // Run 3 is the one-core figure's first.
+  const RowFault row{0, CheapScene, 300, 7};
+  plan.fault = PlantedFault{3, row};
+  Heard heard;
+  const BenchmarkResult result = RunSeries(plan, heard.Listener());
+
+  // The header once the first workers run; every processor's runs timed
+  // through the hook, the one-core runs without it.
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs", "timed 1", "ended all 1", "timed 2",
+                                                    "ended all 2", "ended one 1", "ended one 2"}));
+  EXPECT_EQ(result.context.version, "series test");
+  EXPECT_EQ(result.context.threadsStarted, 2);
+  EXPECT_EQ(result.context.usedProcessors, std::min<int>(2, static_cast<int>(plan.processors.size())));
+  ASSERT_EQ(result.runs.size(), 2u);
+  ASSERT_EQ(result.oneCoreRuns.size(), 2u);
+  for (const RunRecord& run : result.runs) {
+    EXPECT_EQ(run.threads, 2);
+    EXPECT_EQ(run.iterations, PassTotal);
+    EXPECT_TRUE(run.Valid());
+    EXPECT_GT(run.speed, 0);
+  }
+  EXPECT_EQ(result.oneCoreRuns[0].threads, 1);
+  EXPECT_EQ(result.oneCoreRuns[1].threads, 1);
+  EXPECT_TRUE(result.oneCoreRuns[1].Valid());
+
+  // The planted run's pass total and its scene are wrong by the one count moved.
+  const uint32_t count = reference::SceneCounts(CheapScene, Rule)[300 * ImageSize + 7];
+  const uint32_t moved = count == IterationLimit ? count - 1 : count + 1;
+  const std::vector<WrongSum>& wrong = result.oneCoreRuns[0].wrongSums;
+  ASSERT_EQ(wrong.size(), 2u);
+  EXPECT_EQ(wrong[0].pass, 1);
+  EXPECT_EQ(wrong[0].scene, WrongSum::AllScenes);
+  EXPECT_EQ(wrong[0].expected, PassTotal);
+  EXPECT_EQ(wrong[0].got, PassTotal - count + moved);
+  EXPECT_EQ(wrong[1].pass, 1);
+  EXPECT_EQ(wrong[1].scene, CheapScene);
+  EXPECT_EQ(wrong[1].expected, CheapSceneSum);
+  EXPECT_EQ(wrong[1].got, CheapSceneSum - count + moved);
+  // The scene says more than the total: it is the one a report names.
+  EXPECT_EQ(FirstWrongSum(wrong).scene, CheapScene);
+  EXPECT_FALSE(result.Valid());
+}
+
+TEST(RunSeries, ListenerEndsTheSeriesAtOnce) {
+  {
+    // Refused at the start: the workers ran nothing.
+    Heard heard;
+    const BenchmarkResult result = RunSeries(PlanOf(2, 2, true), heard.Listener(false));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs"}));
+    EXPECT_TRUE(result.runs.empty());
+    EXPECT_TRUE(result.oneCoreRuns.empty());
+  }
+  {
+    // Ended after its first run, and no one-core figure asked for.
+    Heard heard;
+    const BenchmarkResult result = RunSeries(PlanOf(2, 3, false), heard.Listener(true, 3));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs", "timed 1", "ended all 1"}));
+    ASSERT_EQ(result.runs.size(), 1u);
+    EXPECT_TRUE(result.runs[0].Valid());
+    EXPECT_TRUE(result.oneCoreRuns.empty());
+  }
+}
+
+}  // namespace
+}  // namespace orv::cli

@@ -14,9 +14,10 @@
 # dismissed with Return, and the program exits 0 without printing anything.
 # The program is held to one processor so that the run lasts long enough to
 # be photographed: its sixteen workers share it. ON_SCREEN_PROCESSORS=N holds
-# it to the first N processors the test may use instead (fewer where fewer
-# are allowed), for a program whose run on one would last far longer than
-# its photographs need.
+# it to N processors instead (fewer where fewer are allowed), for a program
+# whose run on one would last far longer than its photographs need. They are
+# the last processors the test may use: the other tests' runs of orvmark on
+# one or two threads take the first ones.
 # run-without-threads: as run, with SHIM preloaded into the program, a library
 # that refuses every new thread: the program runs on its main thread alone,
 # with no presenter and no workers of their own, so nothing is shown during
@@ -66,14 +67,14 @@ wait_for_window() {  # name, seconds
   return 1
 }
 
-# The first processors this test may use, for the program to be held to.
+# The last processors this test may use, for the program to be held to.
 processors=${ON_SCREEN_PROCESSORS:-1}
-cpu=
+allowed=()
 for range in $(taskset -pc $$ | awk '{print $NF}' | tr , ' '); do
-  for ((p = ${range%-*}; p <= ${range#*-} && processors > 0; p++, processors--)); do
-    cpu=${cpu:+$cpu,}$p
-  done
+  for ((p = ${range%-*}; p <= ${range#*-}; p++)); do allowed+=("$p"); done
 done
+((processors <= ${#allowed[@]})) || processors=${#allowed[@]}
+cpu=$(IFS=,; echo "${allowed[*]: -$processors}")
 
 # Run as root, the program's workers take nice -20, and on a loaded machine
 # they would starve this script, its screenshots and the X server: these get

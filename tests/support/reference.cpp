@@ -2,8 +2,12 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -29,6 +33,45 @@ double X0(int scene) { return std::bit_cast<double>(Views[scene].x0); }
 double Y0(int scene) { return std::bit_cast<double>(Views[scene].y0); }
 double Step(int scene) {
   return std::fabs(std::bit_cast<double>(Views[scene].x1) - X0(scene)) / 600.0;
+}
+
+constexpr int Scenes = static_cast<int>(std::size(Views));
+constexpr size_t ScenePixels = 600 * 600;
+constexpr size_t SceneBytes = ScenePixels * sizeof(uint32_t);
+
+// The file of every scene's counts by the product rule that this build
+// writes (tests/support/CMakeLists.txt), or "" where it writes none.
+constexpr const char* WrittenCounts = ORVMARK_REFERENCE_COUNTS;
+
+// The counts of a scene on all processors.
+void ComputeSceneCounts(int scene, RealParts rule, std::vector<uint32_t>& counts) {
+  counts.assign(ScenePixels, 0);
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      for (int row = static_cast<int>(t); row < 600; row += static_cast<int>(threads)) {
+        const double cy = RowImaginary(scene, row);
+        for (int column = 0; column < 600; ++column) {
+          counts[row * 600 + column] = EscapeCount(ColumnReal(scene, column, rule), cy);
+        }
+      }
+    });
+  }
+  for (std::thread& worker : pool) worker.join();
+}
+
+// The scene's counts from the written file; false where there is none or it
+// is not whole.
+bool ReadWrittenCounts(int scene, std::vector<uint32_t>& counts) {
+  if (WrittenCounts[0] == '\0') return false;
+  std::ifstream in(WrittenCounts, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  if (!in || in.tellg() != static_cast<std::streamoff>(Scenes * SceneBytes)) return false;
+  counts.assign(ScenePixels, 0);
+  in.seekg(static_cast<std::streamoff>(scene * SceneBytes));
+  in.read(reinterpret_cast<char*>(counts.data()), static_cast<std::streamsize>(SceneBytes));
+  return static_cast<bool>(in);
 }
 
 }  // namespace
@@ -66,22 +109,22 @@ const std::vector<uint32_t>& SceneCounts(int scene, RealParts rule) {
   auto [it, fresh] = cache.try_emplace({scene, rule});
   std::vector<uint32_t>& counts = it->second;
   if (!fresh) return counts;
-
-  counts.assign(600 * 600, 0);
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      for (int row = static_cast<int>(t); row < 600; row += static_cast<int>(threads)) {
-        const double cy = RowImaginary(scene, row);
-        for (int column = 0; column < 600; ++column) {
-          counts[row * 600 + column] = EscapeCount(ColumnReal(scene, column, rule), cy);
-        }
-      }
-    });
-  }
-  for (std::thread& worker : pool) worker.join();
+  if (rule != RealParts::ProductRule || !ReadWrittenCounts(scene, counts)) ComputeSceneCounts(scene, rule, counts);
   return counts;
+}
+
+bool WriteSceneCounts(const char* path) {
+  const std::string partial = std::string(path) + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    std::vector<uint32_t> counts;
+    for (int scene = 0; scene < Scenes; ++scene) {
+      ComputeSceneCounts(scene, RealParts::ProductRule, counts);
+      out.write(reinterpret_cast<const char*>(counts.data()), static_cast<std::streamsize>(SceneBytes));
+    }
+    if (!out.flush()) return false;
+  }
+  return std::rename(partial.c_str(), path) == 0;
 }
 
 }  // namespace orv::reference

@@ -19,8 +19,15 @@ enum class RealParts { ProductRule, FirstSixByAdditions };
 double ColumnReal(int scene, int column, RealParts rule);
 double RowImaginary(int scene, int row);
 
-// The 600 x 600 counts of a scene, row-major; computed once per process on
-// all processors and kept.
+// The 600 x 600 counts of a scene, row-major, kept once worked out: by the
+// product rule, read from the file of every scene's counts that the build
+// wrote with WriteSceneCounts, where there is one; otherwise computed, once
+// per process, on all processors.
 const std::vector<uint32_t>& SceneCounts(int scene, RealParts rule);
+
+// Computes the counts of every scene by the product rule and writes them to
+// `path`, scene after scene, as 32-bit words in this processor's byte order
+// (by way of a file beside it, renamed when whole); false if it cannot.
+bool WriteSceneCounts(const char* path);
 
 }  // namespace orv::reference

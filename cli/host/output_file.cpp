@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -31,13 +32,42 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Where a chain of symbolic links ends: the path itself when it is no link
-// (or nothing yet), else the path its last link names, which may not exist.
-std::string FollowLinks(const std::string& target) {
+// The descriptor of this process that path names as an entry of its
+// descriptor table (/proc/self/fd/N, /dev/fd/N, /proc/PID/fd/N), or -1.
+int DescriptorNamed(const std::string& path) {
+  const std::string name = NameOf(path);
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const std::string directory = DirectoryOf(path);
+  char* table = realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+  if (!table) return -1;
+  const std::string resolved = table;
+  std::free(table);
+  // /proc/self leads to /proc/PID; a thread's own table is the process's.
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    char* ownTable = realpath(own, nullptr);
+    const bool same = ownTable && resolved == ownTable;
+    std::free(ownTable);
+    if (same) return std::stoi(name);
+  }
+  return -1;
+}
+
+// Where a target leads: the path where a chain of symbolic links ends (the
+// target itself when it is no link, or nothing yet; else the path its last
+// link names, which may not exist), or one of this process's descriptors
+// where a step of the chain names one (/dev/stdout leads to /proc/self/fd/1,
+// whose own link tells only what is open there, a file or "pipe:[N]").
+struct Destination {
+  std::string path;
+  int descriptor = -1;
+};
+
+Destination FollowLinks(const std::string& target) {
   std::string path = target;
   for (int hops = 0; hops < 40; ++hops) {
+    if (const int descriptor = DescriptorNamed(path); descriptor >= 0) return {path, descriptor};
     struct stat facts;
-    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
+    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return {path};
     std::vector<char> link(PATH_MAX);
     const ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
     if (n < 0) throw CannotWrite(target, errno);
@@ -88,7 +118,19 @@ std::string KeepUnderAnotherName(const std::string& path) {
 }  // namespace
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-  path_ = FollowLinks(target_);
+  const Destination destination = FollowLinks(target_);
+  path_ = destination.path;
+  if (destination.descriptor >= 0) {
+    // One of this process's descriptors (/dev/stdout, /dev/fd/N): written
+    // through it, where it stands, appending where it was opened to append;
+    // nothing is replaced, and nothing can be taken back.
+    const int flags = fcntl(destination.descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) throw CannotWrite(target_, EBADF);
+    descriptor_ = fcntl(destination.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw CannotWrite(target_, errno);
+    direct_ = true;
+    return;
+  }
   struct stat existing;
   if (stat(path_.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) throw CannotWrite(target_, EISDIR);
@@ -226,20 +268,26 @@ bool SameFileTarget(const std::string& first, const std::string& second) {
     try {
       return FollowLinks(target);
     } catch (const std::runtime_error&) {
-      return target;  // a loop of links: refused when its file is made
+      return Destination{target};  // a loop of links: refused when its file is made
     }
   };
-  const std::string a = resolved(first);
-  const std::string b = resolved(second);
+  const Destination a = resolved(first);
+  const Destination b = resolved(second);
+  // The file open on a descriptor, or the one a path leads to.
+  const auto facts = [](const Destination& destination, struct stat& found) {
+    return destination.descriptor >= 0 ? fstat(destination.descriptor, &found) == 0
+                                       : stat(destination.path.c_str(), &found) == 0;
+  };
   struct stat factsA;
   struct stat factsB;
-  if (stat(a.c_str(), &factsA) == 0 && stat(b.c_str(), &factsB) == 0) {
+  if (facts(a, factsA) && facts(b, factsB)) {
     return factsA.st_dev == factsB.st_dev && factsA.st_ino == factsB.st_ino;
   }
+  if (a.descriptor >= 0 || b.descriptor >= 0) return a.descriptor == b.descriptor;
   std::error_code error;
-  const fs::path pathA = fs::weakly_canonical(fs::absolute(a), error);
+  const fs::path pathA = fs::weakly_canonical(fs::absolute(a.path), error);
   if (error) return false;
-  const fs::path pathB = fs::weakly_canonical(fs::absolute(b), error);
+  const fs::path pathB = fs::weakly_canonical(fs::absolute(b.path), error);
   return !error && pathA == pathB;
 }
 

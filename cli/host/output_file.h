@@ -9,9 +9,13 @@
 // What is in the target's place decides how it is written. Nothing, or a
 // regular file: the temporary, renamed onto it. A symbolic link: followed to
 // the file it leads to, which is then replaced whole (or made); the link
-// stays. Anything else that exists (a device, a FIFO, a terminal): opened
-// and written itself, with no temporary and no rename, as a shell's
-// redirection would; a device is never replaced by a file.
+// stays. A name of one of this process's descriptors (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link to one): written
+// through that descriptor at its position, appending where it was opened to
+// append, whatever is open there (a file, a pipe, a terminal). Anything else
+// that exists (a device, a FIFO, a terminal): opened and written itself,
+// with no temporary and no rename, as a shell's redirection would; a device
+// is never replaced by a file.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +68,8 @@ class PendingFile {
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
 
 // Whether two targets name one file, links followed: the same file (device
-// and inode) where both exist, else the same absolute path.
+// and inode) where both exist (for a descriptor's name, the file open on it),
+// else the same absolute path.
 bool SameFileTarget(const std::string& first, const std::string& second);
 
 }  // namespace orv::cli

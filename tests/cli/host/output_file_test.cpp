@@ -120,5 +120,53 @@ TEST_F(OutputFiles, DevicesAndFifosWrittenInPlaceLinksFollowed) {
   if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
 }
 
+// A name of one of this process's descriptors is written through it, where
+// it stands: a file opened to append keeps what it had and gets the text at
+// its end (the same file, never replaced), one opened to write gets it at its
+// position, a pipe gets it (a pipe's /proc link leads to no file); one open
+// only to read, or not open, is refused.
+TEST_F(OutputFiles, DescriptorNamesAreWrittenThroughTheDescriptor) {
+  const fs::path log = root_ / "log.txt";
+  std::ofstream(log) << "precious\n";
+  struct stat before;
+  ASSERT_EQ(stat(log.c_str(), &before), 0);
+  const int appending = open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appending, 0);
+  const std::string number = std::to_string(appending);
+  for (const std::string& name : {"/proc/self/fd/" + number, "/dev/fd/" + number}) {
+    PendingFile(name).Commit(name + "\n");
+  }
+  close(appending);
+  EXPECT_EQ(test_text::ReadFile(log), "precious\n/proc/self/fd/" + number + "\n/dev/fd/" + number + "\n");
+  struct stat after;
+  ASSERT_EQ(stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.txt"});
+
+  // Opened to write, moved on by four bytes: written from there.
+  const int writing = open(log.c_str(), O_WRONLY);
+  ASSERT_EQ(lseek(writing, 4, SEEK_SET), 4);
+  PendingFile("/dev/fd/" + std::to_string(writing)).Commit("IOUS");
+  close(writing);
+  EXPECT_EQ(test_text::ReadFile(log).substr(0, 9), "precIOUS\n");
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  PendingFile("/proc/self/fd/" + std::to_string(ends[1])).Commit("through the pipe\n");
+  close(ends[1]);
+  char got[64] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got - 1), 17);
+  EXPECT_EQ(std::string(got), "through the pipe\n");
+  // The read end: open, but not to write.
+  try {
+    PendingFile file("/dev/fd/" + std::to_string(ends[0]));
+    FAIL() << "a descriptor open only to read was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write /dev/fd/" + std::to_string(ends[0]) + ": Bad file descriptor");
+  }
+  close(ends[0]);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.txt"});
+}
+
 }  // namespace
 }  // namespace orv::cli

@@ -2,9 +2,7 @@
 // reference and the colour table.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <png.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "kernels/kernel_choice.h"
+#include "tests/support/file_flags.h"
 #include "tests/support/frame_check.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/reference.h"
@@ -106,19 +105,6 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
   }
 }
 
-// Sets or clears a file's immutable flag; false where the file system or
-// the user's privileges do not allow it.
-bool SetImmutable(const fs::path& path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
-
 TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   // The png is put in place first; the counts target is an immutable file,
   // which passes every check before the render and cannot be replaced at
@@ -127,9 +113,9 @@ TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   const fs::path counts = dir_ / "locked.counts";
   std::ofstream(image) << "earlier png";
   std::ofstream(counts) << "earlier counts";
-  if (!SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
+  if (!file_flags::SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
   const Ended run = Render("--scene 6 --kernel pair --png " + image.string() + " --counts " + counts.string());
-  SetImmutable(counts, false);
+  file_flags::SetImmutable(counts, false);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("orvmark-render: cannot write " + counts.string() + ": ", 0), 0u) << run.err;

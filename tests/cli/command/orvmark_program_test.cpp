@@ -468,11 +468,13 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
 }
 
 TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
-  // A long run, ended once its temporary JSON file exists.
+  // A long run, ended once its pending JSON file is open: a file with no
+  // name, seen only among the program's descriptors.
   const std::string script = "cd '" + work_.string() + "' && { " + ORVMARK +
-                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >/dev/null 2>&1 & "
-                             "pid=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.05; done; kill -TERM $pid; wait $pid; "
-                             "echo $? >'" + (dir_ / "rc").string() + "'; }";
+                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >'" +
+                             (dir_ / "out").string() + "' 2>&1 & pid=$!; "
+                             "until ls -l /proc/$pid/fd | grep -q '(deleted)'; do sleep 0.05; done; "
+                             "kill -TERM $pid; wait $pid; echo $? >'" + (dir_ / "rc").string() + "'; }";
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
   EXPECT_TRUE(FilesMade().empty());

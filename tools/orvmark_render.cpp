@@ -10,16 +10,20 @@
 //   --png FILE       the 800 x 600 frame as an 8-bit RGB PNG, margins black
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
-// Prints the sum of the scene's counts. Bad arguments or a file that cannot
-// be written: one line on stderr, exit code 2. The files are written as
-// orvmark writes its own (cli/host/output_file.h): a regular target under a
-// temporary name beside it, renamed into place only once both are complete
-// (a rename that fails undoes the ones before it, so a failed run leaves
-// nothing behind and every earlier file as it was); a symbolic link followed;
-// a device or FIFO written itself.
+// Each option once; FILE "-" is standard output (one of the two at most),
+// the two files not one. Prints the sum of the scene's counts, on standard
+// error where standard output has a file. Bad arguments or a file that
+// cannot be written: one line on stderr, exit code 2. The files are written
+// as orvmark writes its own (cli/host/output_file.h): a regular target as a
+// pending file put in place only once both are complete (one that fails
+// undoes the ones before it, so a failed run leaves nothing behind and every
+// earlier file as it was); a symbolic link followed; a device, FIFO or
+// descriptor (/dev/stdout) written itself.
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +118,17 @@ std::string CountsBytes() {
   return bytes;
 }
 
+// Writes the bytes to standard output; 0, or the reason it could not.
+int WriteStandardOutput(const std::string& bytes) {
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t n = write(1, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 bool ParseScene(const char* text, int& scene) {
   if (text[0] < '0' || text[0] > '9' || text[1] != '\0') return false;
   scene = text[0] - '0';
@@ -121,19 +136,25 @@ bool ParseScene(const char* text, int& scene) {
 }
 
 int Main(int argc, char** argv) {
-  // A file opened later must not take a closed standard descriptor.
+  // A file opened later must not take a closed standard descriptor; a reader
+  // of standard output gone is told as a failed write, not by SIGPIPE.
   cli::OpenStandardDescriptors();
+  cli::IgnoreBrokenPipes();
   InitInstructionSets();
   int scene = -1;
   const KernelChoice* kernel = nullptr;
   const char* pngPath = nullptr;
   const char* countsPath = nullptr;
 
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option != "--scene" && option != "--kernel" && option != "--png" && option != "--counts") {
       return Fail("unknown option '" + option + "'");
     }
+    // A second value would silently replace the first.
+    if (std::find(given.begin(), given.end(), option) != given.end()) return Fail(option + " is given twice");
+    given.push_back(option);
     if (i + 1 == argc) return Fail(option + " needs a value");
     const char* value = argv[++i];
     if (option == "--scene") {
@@ -161,12 +182,21 @@ int Main(int argc, char** argv) {
     return Fail("usage: orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]");
   }
 
+  // "-" is standard output, for one of them; two files must be two, or the
+  // one written last would win.
+  const bool pngOut = pngPath && std::string(pngPath) == "-";
+  const bool countsOut = countsPath && std::string(countsPath) == "-";
+  if (pngOut && countsOut) return Fail("--png and --counts both ask for standard output; one of them can have it");
+  if (pngPath && countsPath && !pngOut && !countsOut && cli::SameFileTarget(pngPath, countsPath)) {
+    return Fail("--png and --counts name the same file: " + std::string(countsPath));
+  }
+
   // Both files are opened before any work, so a bad path costs no render.
   std::unique_ptr<cli::PendingFile> png;
   std::unique_ptr<cli::PendingFile> counts;
   try {
-    if (pngPath) png = std::make_unique<cli::PendingFile>(pngPath);
-    if (countsPath) counts = std::make_unique<cli::PendingFile>(countsPath);
+    if (pngPath && !pngOut) png = std::make_unique<cli::PendingFile>(pngPath);
+    if (countsPath && !countsOut) counts = std::make_unique<cli::PendingFile>(countsPath);
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
@@ -183,23 +213,27 @@ int Main(int argc, char** argv) {
 
   std::string pngBytes;
   std::string countsBytes;
-  std::vector<std::pair<cli::PendingFile*, const std::string*>> files;
-  if (png) {
+  if (pngPath) {
     pngBytes = PngBytes();
-    if (pngBytes.empty()) return Fail("cannot write " + png->Target() + ": the PNG could not be made");
-    files.push_back({png.get(), &pngBytes});
+    if (pngBytes.empty()) return Fail("cannot write " + std::string(pngPath) + ": the PNG could not be made");
   }
-  if (counts) {
-    countsBytes = CountsBytes();
-    files.push_back({counts.get(), &countsBytes});
+  if (countsPath) countsBytes = CountsBytes();
+  // Standard output's first: it cannot be taken back, the files can be left unwritten.
+  if (pngOut || countsOut) {
+    if (const int error = WriteStandardOutput(pngOut ? pngBytes : countsBytes)) {
+      return Fail("cannot write standard output: " + std::string(std::strerror(error)));
+    }
   }
+  std::vector<std::pair<cli::PendingFile*, const std::string*>> files;
+  if (png) files.push_back({png.get(), &pngBytes});
+  if (counts) files.push_back({counts.get(), &countsBytes});
   try {
     cli::CommitTogether(files);
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
 
-  std::printf("%u\n", ProgramRun.PassTotal.load());
+  std::fprintf(pngOut || countsOut ? stderr : stdout, "%u\n", ProgramRun.PassTotal.load());
   return 0;
 }
 

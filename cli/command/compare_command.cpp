@@ -24,7 +24,7 @@ int CompareCommand(const CompareOptions& options, const std::string& version) {
   std::vector<StoredResult> results;
   try {
     outputs = std::make_unique<Outputs>(std::vector<Outputs::Request>{
-        {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}});
+        {"--json", options.json}, {"--markdown", options.markdown}, {"--csv", options.csv}}, options.files);
   } catch (const std::runtime_error& e) {
     return Refuse(e.what());
   }

@@ -37,7 +37,7 @@ int DeliverJson(const nlohmann::ordered_json& json, bool toStdout, PendingFile* 
   return ExitValid;
 }
 
-Outputs::Outputs(const std::vector<Request>& requests) {
+Outputs::Outputs(const std::vector<Request>& requests, const std::vector<std::string>& inputs) {
   std::vector<const Request*> files;
   for (const Request& request : requests) {
     if (!request.target) continue;
@@ -53,6 +53,12 @@ Outputs::Outputs(const std::vector<Request>& requests) {
     for (const Request* earlier : files) {
       if (SameFileTarget(*earlier->target, *request.target)) {
         throw std::runtime_error(earlier->option + " and " + request.option + " name the same file: " + *request.target);
+      }
+    }
+    // Replacing an input would lose what the command is about to read.
+    for (const std::string& input : inputs) {
+      if (SameFileTarget(input, *request.target)) {
+        throw std::runtime_error(request.option + " names an input: " + *request.target);
       }
     }
     files.push_back(&request);

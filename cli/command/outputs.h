@@ -42,8 +42,10 @@ class Outputs {
 
   // Makes a pending file for each target but "-". Throws std::runtime_error
   // when two name the same file ("--json and --csv name the same file:
-  // r.csv"), when two ask for standard output, or when a file cannot be made.
-  explicit Outputs(const std::vector<Request>& requests);
+  // r.csv"), when one names one of the inputs the command reads ("--json
+  // names an input: a.json"; links followed), when two ask for standard
+  // output, or when a file cannot be made. Nothing is made when it throws.
+  explicit Outputs(const std::vector<Request>& requests, const std::vector<std::string>& inputs = {});
 
   // Whether one of them is standard output: the report for people then goes
   // to standard error.

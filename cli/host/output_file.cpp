@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -31,13 +32,42 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Where a chain of symbolic links ends: the path itself when it is no link
-// (or nothing yet), else the path its last link names, which may not exist.
-std::string FollowLinks(const std::string& target) {
+// The descriptor of this process that path names as an entry of its
+// descriptor table (/proc/self/fd/N, /dev/fd/N, /proc/PID/fd/N), or -1.
+int DescriptorNamed(const std::string& path) {
+  const std::string name = NameOf(path);
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const std::string directory = DirectoryOf(path);
+  char* table = realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+  if (!table) return -1;
+  const std::string resolved = table;
+  std::free(table);
+  // /proc/self leads to /proc/PID; a thread's own table is the process's.
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    char* ownTable = realpath(own, nullptr);
+    const bool same = ownTable && resolved == ownTable;
+    std::free(ownTable);
+    if (same) return std::stoi(name);
+  }
+  return -1;
+}
+
+// Where a target leads: the path where a chain of symbolic links ends (the
+// target itself when it is no link, or nothing yet; else the path its last
+// link names, which may not exist), or one of this process's descriptors
+// where a step of the chain names one (/dev/stdout leads to /proc/self/fd/1,
+// whose own link tells only what is open there, a file or "pipe:[N]").
+struct Destination {
+  std::string path;
+  int descriptor = -1;
+};
+
+Destination FollowLinks(const std::string& target) {
   std::string path = target;
   for (int hops = 0; hops < 40; ++hops) {
+    if (const int descriptor = DescriptorNamed(path); descriptor >= 0) return {path, descriptor};
     struct stat facts;
-    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
+    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return {path};
     std::vector<char> link(PATH_MAX);
     const ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
     if (n < 0) throw CannotWrite(target, errno);
@@ -63,34 +93,86 @@ int Reserve(int descriptor) {
   return lseek(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
-void WriteAll(int descriptor, const std::string& bytes, const std::string& target) {
+int WriteAll(int descriptor, const std::string& bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw CannotWrite(target, n < 0 ? errno : EIO);
+    if (n <= 0) return n < 0 ? errno : EIO;
     written += static_cast<size_t>(n);
   }
+  return 0;
 }
 
-// A second name for the file at path, beside it, that nothing had; empty
-// when none could be made.
-std::string KeepUnderAnotherName(const std::string& path) {
+// A name beside path for a file of ours: "." + path's name + tail, the name
+// cut short where the whole would be longer than a file name may be.
+std::string BesideName(const std::string& path, const std::string& tail) {
+  const std::string name = NameOf(path);
+  const size_t room = NAME_MAX - 1 - tail.size();
+  return DirectoryOf(path) + "." + name.substr(0, room) + tail;
+}
+
+// The name through which a descriptor's file can be linked: an unnamed
+// file's only one.
+std::string ProcName(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// A second name, beside path and known to the signal owner, for the file
+// source names (links followed: source may be a descriptor's /proc name);
+// empty, errno set, when none could be made. Made with the signals held.
+std::string SecondName(const std::string& source, const std::string& path, const char* tag, int& slot) {
   static std::random_device entropy;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string name = DirectoryOf(path) + "." + NameOf(path) + ".old." + std::to_string(entropy() % 1000000u);
-    if (link(path.c_str(), name.c_str()) == 0) return name;
+    const std::string name = BesideName(path, std::string(tag) + std::to_string(entropy() % 1000000u));
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      slot = TrackPendingFile(name.c_str());
+      return name;
+    }
     if (errno != EEXIST) break;
   }
   return "";
 }
 
+// Removes a second name made by SecondName.
+void RemoveSecondName(std::string& name, int& slot) {
+  if (name.empty()) return;
+  unlink(name.c_str());
+  UntrackPendingFile(slot);
+  slot = -1;
+  name.clear();
+}
+
+// "; b.md is not written either", "; b.md and c.csv are not written
+// either", or nothing: the rest of a message that names a file not written.
+std::string NotWrittenEither(const std::vector<std::string>& targets) {
+  if (targets.empty()) return "";
+  std::string list = targets.back();
+  if (targets.size() > 1) {
+    list = targets[0];
+    for (size_t i = 1; i + 1 < targets.size(); ++i) list += ", " + targets[i];
+    list += " and " + targets.back();
+  }
+  return "; " + list + (targets.size() == 1 ? " is" : " are") + " not written either";
+}
+
 }  // namespace
 
-PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-  path_ = FollowLinks(target_);
+PendingFile::PendingFile(std::string target, Pending pending) : target_(std::move(target)) {
+  const Destination destination = FollowLinks(target_);
+  path_ = destination.path;
+  if (destination.descriptor >= 0) {
+    // One of this process's descriptors (/dev/stdout, /dev/fd/N): written
+    // through it, where it stands, appending where it was opened to append;
+    // nothing is replaced, and nothing can be taken back.
+    const int flags = fcntl(destination.descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) throw CannotWrite(target_, EBADF);
+    descriptor_ = fcntl(destination.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw CannotWrite(target_, errno);
+    direct_ = true;
+    return;
+  }
   struct stat existing;
-  if (stat(path_.c_str(), &existing) == 0) {
+  const bool exists = stat(path_.c_str(), &existing) == 0;
+  if (exists) {
     if (S_ISDIR(existing.st_mode)) throw CannotWrite(target_, EISDIR);
     if (!S_ISREG(existing.st_mode)) {
       // A device, FIFO or terminal: written itself. A FIFO's open waits for its reader.
@@ -102,29 +184,51 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
       return;
     }
   }
-  temporary_ = DirectoryOf(path_) + "." + NameOf(path_) + ".XXXXXX";
-  std::vector<char> pattern(temporary_.begin(), temporary_.end());
-  pattern.push_back('\0');
-  {
-    // Made and known to the signal owner at once: a signal now finds it.
-    const StopSignalsHeld held;
-    descriptor_ = mkstemp(pattern.data());
-    if (descriptor_ < 0) {
-      temporary_.clear();
-      throw CannotWrite(target_, errno);
+  const std::string directory = DirectoryOf(path_).empty() ? "." : DirectoryOf(path_);
+  if (pending == Pending::Unnamed) {
+    // A file with no name, in the target's file system: whatever ends the
+    // process, SIGKILL too, it leaves nothing. It is given a name at commit,
+    // by linking its /proc name, so /proc must be there.
+    descriptor_ = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0 && access(ProcName(descriptor_).c_str(), F_OK) != 0) {
+      close(descriptor_);
+      descriptor_ = -1;
     }
-    temporary_ = pattern.data();
-    slot_ = TrackPendingFile(temporary_.c_str());
+    unnamed_ = descriptor_ >= 0;
+  }
+  if (!unnamed_) {
+    // A file system without unnamed files: a named one, removed by every
+    // signal the program handles (not by SIGKILL).
+    temporary_ = BesideName(path_, ".XXXXXX");
+    std::vector<char> pattern(temporary_.begin(), temporary_.end());
+    pattern.push_back('\0');
+    {
+      // Made and known to the signal owner at once: a signal now finds it.
+      const StopSignalsHeld held;
+      descriptor_ = mkstemp(pattern.data());
+      if (descriptor_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        // The target itself may be writable: say that it was its directory that was not.
+        if (exists) {
+          throw std::runtime_error("cannot write " + target_ + ": cannot make a file beside it (" +
+                                   std::strerror(error) + ")");
+        }
+        throw CannotWrite(target_, error);
+      }
+      temporary_ = pattern.data();
+      slot_ = TrackPendingFile(temporary_.c_str());
+    }
+    // mkstemp makes the file for its owner alone; a result is for everyone to read.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor_, 0666 & ~mask);
   }
   // The space taken now: a full file system is known before any work.
   if (const int error = Reserve(descriptor_)) {
     Discard();
     throw CannotWrite(target_, error);
   }
-  // mkstemp makes the file for its owner alone; a result is for everyone to read.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor_, 0666 & ~mask);
 }
 
 PendingFile::~PendingFile() { Discard(); }
@@ -139,36 +243,70 @@ void PendingFile::Discard() {
   }
 }
 
-void PendingFile::Write(const std::string& bytes) {
-  try {
-    WriteAll(descriptor_, bytes, target_);
-    // What is left of the reserved space goes back.
-    if (!direct_ && bytes.size() < ReservedBytes && ftruncate(descriptor_, static_cast<off_t>(bytes.size())) != 0) {
-      throw CannotWrite(target_, errno);
-    }
-  } catch (const std::runtime_error&) {
-    Discard();
-    throw;
+int PendingFile::Write(const std::string& bytes) {
+  if (const int error = WriteAll(descriptor_, bytes)) return error;
+  if (direct_) {
+    const int closed = close(descriptor_);
+    descriptor_ = -1;
+    return closed == 0 ? 0 : errno;
   }
+  // What is left of the reserved space goes back.
+  if (bytes.size() < ReservedBytes && ftruncate(descriptor_, static_cast<off_t>(bytes.size())) != 0) return errno;
+  // A file replaced keeps its mode, and its owner and group where this user
+  // may give them (root may; others keep the group of theirs they are in).
+  struct stat earlier;
+  if (stat(path_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+    if ((earlier.st_uid != geteuid() || earlier.st_gid != getegid()) &&
+        fchown(descriptor_, earlier.st_uid, earlier.st_gid) != 0) {
+      // Not permitted: the file is this user's, as any file it makes.
+    }
+    if (fchmod(descriptor_, earlier.st_mode & 07777) != 0) return errno;
+  }
+  if (unnamed_) return 0;  // closed once it has a name: closing it now would lose it
   const int closed = close(descriptor_);
   descriptor_ = -1;
-  if (closed != 0) {
-    const int error = errno;
-    Discard();
-    throw CannotWrite(target_, error);
+  return closed == 0 ? 0 : errno;
+}
+
+int PendingFile::PutInPlace() {
+  if (direct_) return 0;  // written itself
+  struct stat there;
+  // A directory made there since: rename would say so, a link not.
+  if (stat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return EISDIR;
+  if (unnamed_) {
+    // linkat gives the unnamed file its name where the target is not yet
+    // (local file systems report no error at close: it is closed after).
+    const std::string self = ProcName(descriptor_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      close(descriptor_);
+      descriptor_ = -1;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+    // linkat cannot replace a name. The file takes a name of its own beside
+    // the target for as long as one rename takes, with every signal held off
+    // on this thread and the name known to the signal owner for a signal
+    // another thread takes: only SIGKILL in that window can leave it.
+    temporary_ = SecondName(self, path_, ".", slot_);
+    if (temporary_.empty()) return errno;
+    close(descriptor_);
+    descriptor_ = -1;
   }
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
+  Untrack();
+  return 0;
 }
 
 void PendingFile::Commit(const std::string& bytes) {
-  Write(bytes);
-  if (direct_) return;  // written itself
-  const StopSignalsHeld held;
-  if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
+  int error = Write(bytes);
+  if (error == 0) {
+    const StopSignalsHeld held;
+    error = PutInPlace();
+  }
+  if (error != 0) {
     Discard();
     throw CannotWrite(target_, error);
   }
-  Untrack();
 }
 
 void PendingFile::Untrack() {
@@ -178,28 +316,41 @@ void PendingFile::Untrack() {
 }
 
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files) {
-  for (const auto& [file, bytes] : files) file->Write(*bytes);
+  // When file i fails: every other one is discarded, and named in the
+  // message but for those already written themselves (a device, a
+  // descriptor), which cannot be taken back.
+  const auto fail = [&files](size_t i, int error, bool writing) {
+    std::vector<std::string> notWritten;
+    for (size_t j = 0; j < files.size(); ++j) {
+      const PendingFile& other = *files[j].first;
+      if (j != i && !(other.direct_ && (!writing || j < i))) notWritten.push_back(other.target_);
+    }
+    for (const auto& [other, ignored] : files) other->Discard();
+    throw std::runtime_error(CannotWrite(files[i].first->target_, error).what() + NotWrittenEither(notWritten));
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (const int error = files[i].first->Write(*files[i].second)) fail(i, error, true);
+  }
   // No signal between the renames and the removal of the earlier files' second names.
   const StopSignalsHeld held;
   // Each earlier file kept under a second name until every new one is in place.
   std::vector<std::string> kept(files.size());
+  std::vector<int> keptSlots(files.size(), -1);
   for (size_t i = 0; i < files.size(); ++i) {
     PendingFile& file = *files[i].first;
     if (file.direct_) continue;
     struct stat existing;
-    bool placed = true;
     int error = 0;
     if (lstat(file.path_.c_str(), &existing) == 0) {
-      kept[i] = KeepUnderAnotherName(file.path_);
-      if (kept[i].empty()) placed = false, error = errno;
+      if (S_ISDIR(existing.st_mode)) {
+        error = EISDIR;  // made there since: it cannot be linked, nor replaced
+      } else {
+        kept[i] = SecondName(file.path_, file.path_, ".old.", keptSlots[i]);
+        if (kept[i].empty()) error = errno;
+      }
     }
-    if (placed && rename(file.temporary_.c_str(), file.path_.c_str()) != 0) {
-      placed = false;
-      error = errno;
-      if (!kept[i].empty()) unlink(kept[i].c_str());
-      kept[i].clear();
-    }
-    if (!placed) {
+    if (error == 0 && (error = file.PutInPlace()) != 0) RemoveSecondName(kept[i], keptSlots[i]);
+    if (error != 0) {
       // The earlier targets return, or their names are free again.
       for (size_t j = i; j-- > 0;) {
         PendingFile& back = *files[j].first;
@@ -208,16 +359,13 @@ void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*
           unlink(back.path_.c_str());
         } else {
           rename(kept[j].c_str(), back.path_.c_str());
+          UntrackPendingFile(keptSlots[j]);
         }
       }
-      for (const auto& [other, ignored] : files) other->Discard();
-      throw CannotWrite(file.target_, error);
+      fail(i, error, false);
     }
-    file.Untrack();
   }
-  for (const std::string& name : kept) {
-    if (!name.empty()) unlink(name.c_str());
-  }
+  for (size_t i = 0; i < files.size(); ++i) RemoveSecondName(kept[i], keptSlots[i]);
 }
 
 bool SameFileTarget(const std::string& first, const std::string& second) {
@@ -226,20 +374,26 @@ bool SameFileTarget(const std::string& first, const std::string& second) {
     try {
       return FollowLinks(target);
     } catch (const std::runtime_error&) {
-      return target;  // a loop of links: refused when its file is made
+      return Destination{target};  // a loop of links: refused when its file is made
     }
   };
-  const std::string a = resolved(first);
-  const std::string b = resolved(second);
+  const Destination a = resolved(first);
+  const Destination b = resolved(second);
+  // The file open on a descriptor, or the one a path leads to.
+  const auto facts = [](const Destination& destination, struct stat& found) {
+    return destination.descriptor >= 0 ? fstat(destination.descriptor, &found) == 0
+                                       : stat(destination.path.c_str(), &found) == 0;
+  };
   struct stat factsA;
   struct stat factsB;
-  if (stat(a.c_str(), &factsA) == 0 && stat(b.c_str(), &factsB) == 0) {
+  if (facts(a, factsA) && facts(b, factsB)) {
     return factsA.st_dev == factsB.st_dev && factsA.st_ino == factsB.st_ino;
   }
+  if (a.descriptor >= 0 || b.descriptor >= 0) return a.descriptor == b.descriptor;
   std::error_code error;
-  const fs::path pathA = fs::weakly_canonical(fs::absolute(a), error);
+  const fs::path pathA = fs::weakly_canonical(fs::absolute(a.path), error);
   if (error) return false;
-  const fs::path pathB = fs::weakly_canonical(fs::absolute(b), error);
+  const fs::path pathB = fs::weakly_canonical(fs::absolute(b.path), error);
   return !error && pathA == pathB;
 }
 

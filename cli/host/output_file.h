@@ -1,17 +1,25 @@
-// A file written whole or not at all: opened under a temporary name in its
+// A file written whole or not at all: made as a pending file in its
 // target's directory before any work is done, with its first ReservedBytes
 // taken, so that a path that cannot be written or a full file system is
-// known at once, and renamed into place only when complete (a file larger
-// than the reserve may still find the disk full then). A
-// file never committed is removed, also when the program is ended by
-// SIGINT, SIGTERM or SIGHUP while it is pending.
+// known at once, and put in place only when complete (a file larger than the
+// reserve may still find the disk full then). The pending file has no name
+// (O_TMPFILE) where the file system makes such files, so that nothing is left
+// however the process ends, SIGKILL too; elsewhere it has a name beside the
+// target, removed when the file is not committed and when the program is
+// ended by a signal it handles (cli/host/signals.h) while it is pending. A
+// file replaced keeps its mode, and, where the user may give them, its owner
+// and group.
 //
 // What is in the target's place decides how it is written. Nothing, or a
-// regular file: the temporary, renamed onto it. A symbolic link: followed to
+// regular file: the pending file, put in its place. A symbolic link: followed to
 // the file it leads to, which is then replaced whole (or made); the link
-// stays. Anything else that exists (a device, a FIFO, a terminal): opened
-// and written itself, with no temporary and no rename, as a shell's
-// redirection would; a device is never replaced by a file.
+// stays. A name of one of this process's descriptors (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link to one): written
+// through that descriptor at its position, appending where it was opened to
+// append, whatever is open there (a file, a pipe, a terminal). Anything else
+// that exists (a device, a FIFO, a terminal): opened and written itself,
+// with no temporary and no rename, as a shell's redirection would; a device
+// is never replaced by a file.
 #pragma once
 
 #include <cstddef>
@@ -24,18 +32,26 @@ namespace orv::cli {
 // a chart needs.
 inline constexpr size_t ReservedBytes = 64 * 1024;
 
+// How the pending file is kept.
+enum class Pending {
+  Unnamed,  // with no name where the file system can, else as Named
+  Named,    // under a name beside the target, as on a file system without unnamed files
+};
+
 class PendingFile {
  public:
-  // Creates the temporary file beside target (or opens target itself, as
+  // Creates the pending file beside target (or opens target itself, as
   // above). Throws std::runtime_error with "cannot write TARGET: REASON"
-  // when it cannot be made, or when target is a directory.
-  explicit PendingFile(std::string target);
+  // when it cannot be made ("cannot make a file beside it (REASON)" where
+  // target is a file there), or when target is a directory.
+  explicit PendingFile(std::string target, Pending pending = Pending::Unnamed);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
   // Writes the bytes and puts the file in place. Throws std::runtime_error
-  // as above when that fails; the temporary is gone then.
+  // as above when that fails; the pending file is gone then, and the target
+  // as it was.
   void Commit(const std::string& bytes);
 
   const std::string& Target() const { return target_; }
@@ -43,28 +59,36 @@ class PendingFile {
  private:
   friend void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
 
-  // Writes the bytes and closes the file; throws as above.
-  void Write(const std::string& bytes);
+  // Writes the bytes, with the earlier file's mode, and closes the file
+  // (an unnamed one once it has a name); 0, or the reason it failed.
+  int Write(const std::string& bytes);
+  // Puts the written file in the target's place, with the signals held by
+  // the caller; 0, or the reason it failed.
+  int PutInPlace();
   void Discard();
-  // The temporary is gone or in place: no longer the signal owner's to remove.
+  // The named file is gone or in place: no longer the signal owner's to remove.
   void Untrack();
 
   std::string target_;     // as given, for messages
   std::string path_;       // the file replaced: the target, or where its links lead
-  std::string temporary_;  // empty when the target itself is written
+  std::string temporary_;  // the pending file's name, while it has one
   int descriptor_ = -1;
   bool direct_ = false;    // the target itself is written
-  int slot_ = -1;          // of the temporary, among the pending files a signal removes
+  bool unnamed_ = false;   // the pending file has no name (O_TMPFILE)
+  int slot_ = -1;          // of the named file, among the pending files a signal removes
 };
 
 // Writes each file's bytes and puts every one in place, or none: when one
 // cannot be put in place, those placed before it are taken back (their
 // earlier files return). Throws std::runtime_error as above, naming the
-// target that failed. A device or FIFO written itself cannot be taken back.
+// target that failed and then every other not written ("cannot write
+// r.csv: Permission denied; r.json and r.md are not written either"). A
+// device, FIFO or descriptor written itself cannot be taken back.
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
 
 // Whether two targets name one file, links followed: the same file (device
-// and inode) where both exist, else the same absolute path.
+// and inode) where both exist (for a descriptor's name, the file open on it),
+// else the same absolute path.
 bool SameFileTarget(const std::string& first, const std::string& second);
 
 }  // namespace orv::cli

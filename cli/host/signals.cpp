@@ -12,7 +12,36 @@
 namespace orv::cli {
 namespace {
 
-constexpr int Owned[] = {SIGINT, SIGTERM, SIGHUP};
+// Always the program's: Ctrl-C, kill's default, the terminal gone.
+constexpr int AlwaysOwned[] = {SIGINT, SIGTERM, SIGHUP};
+// Every other signal whose default is to end the process, apart from
+// SIGPIPE (ignored: a write then fails and is told), SIGKILL (nothing can
+// catch it) and those that tell of a fault in the program itself (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT: a handler that returned
+// would run the faulting instruction again). Taken only while at their
+// default: one ignored (as a test ignores SIGXFSZ to see a write fail) or
+// handled by another (a profiler's SIGPROF) is left so. The real-time
+// signals, numbered at run time, are added to these.
+constexpr int AlsoEnding[] = {
+    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Every signal that may be the program's: held off together, and while the
+// handler runs.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : AlwaysOwned) sigaddset(&set, s);
+  for (int s : AlsoEnding) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  return set;
+}
 
 // Written by the signal handler, which may only touch lock-free atomics.
 std::atomic<int> Requested{0};
@@ -22,7 +51,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // The pending files: a slot's path is read by the handler only while the
 // slot is live, and written only while it is not.
-constexpr int Slots = 8;
+constexpr int Slots = 16;
 char PendingPaths[Slots][PATH_MAX];
 std::atomic<bool> Live[Slots];
 std::mutex SlotsTaken;  // between threads; the handler takes no lock
@@ -54,19 +83,19 @@ void Install() {
   std::call_once(installed, [] {
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
     // Every one of them is held off while the handler runs, so the first one wins.
-    for (int s : Owned) sigaddset(&action.sa_mask, s);
+    action.sa_mask = EndingSignals();
     action.sa_flags = SA_RESTART;
-    for (int s : Owned) sigaction(s, &action, nullptr);
+    for (int s : AlwaysOwned) sigaction(s, &action, nullptr);
+    const auto takeAtDefault = [&action](int s) {
+      struct sigaction now {};
+      if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_DFL && !(now.sa_flags & SA_SIGINFO)) {
+        sigaction(s, &action, nullptr);
+      }
+    };
+    for (int s : AlsoEnding) takeAtDefault(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) takeAtDefault(s);
   });
-}
-
-sigset_t OwnedSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : Owned) sigaddset(&set, s);
-  return set;
 }
 
 }  // namespace
@@ -85,9 +114,23 @@ int StopSignal() { return Requested.load(); }
 const std::atomic<bool>& StopFlag() { return Stop; }
 
 std::string SignalName(int signal) {
-  if (signal == SIGINT) return "SIGINT";
-  if (signal == SIGTERM) return "SIGTERM";
-  if (signal == SIGHUP) return "SIGHUP";
+  static constexpr struct {
+    int number;
+    const char* name;
+  } Names[] = {
+      {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+      {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"},     {SIGXFSZ, "SIGXFSZ"}, {SIGIO, "SIGIO"},
+#ifdef SIGPWR
+      {SIGPWR, "SIGPWR"},
+#endif
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+  };
+  for (const auto& known : Names) {
+    if (known.number == signal) return known.name;
+  }
   return "signal " + std::to_string(signal);
 }
 
@@ -112,8 +155,8 @@ void UntrackPendingFile(int slot) {
 }
 
 StopSignalsHeld::StopSignalsHeld() {
-  const sigset_t owned = OwnedSet();
-  pthread_sigmask(SIG_BLOCK, &owned, &previous_);
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &previous_);
 }
 
 StopSignalsHeld::~StopSignalsHeld() {

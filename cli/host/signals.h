@@ -1,13 +1,18 @@
 // Every signal that ends orvmark has one owner here: SIGINT (Ctrl-C),
-// SIGTERM and SIGHUP (the terminal gone).
+// SIGTERM and SIGHUP (the terminal gone), and every other one whose default
+// is to end the process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, the
+// real-time signals, ...) where it is still at its default when the handlers
+// are installed. Not SIGPIPE (ignored), SIGKILL, nor the signals of a fault
+// in the program (SIGSEGV, SIGABRT and the like).
 //
 // During a long run (between CatchStopSignals and ReleaseStopSignals) the
 // first of them asks the run to stop: the handler only records which signal
 // came; the run reads that between scenes, ends there with its summary and
 // exits with 128 plus the signal's number, as a shell reports a process
-// ended by it (130, 143, 129). Any other time, and for the second signal of
-// a run, the signal ends the process at once: every pending output file is
-// removed first, then the process ends by the signal itself.
+// ended by it (130, 143, 129, 131). Any other time, and for the second signal
+// of a run, the signal ends the process at once: every pending output file
+// still under a name is removed first, then the process ends by the signal
+// itself.
 #pragma once
 
 #include <signal.h>
@@ -31,7 +36,7 @@ int StopSignal();
 // between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
 
-// "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
+// "SIGINT", "SIGTERM", "SIGQUIT" and so on, or "signal N" for a real-time one.
 std::string SignalName(int signal);
 
 // The pending files a signal must remove: Track returns a slot (-1 when the
@@ -41,8 +46,9 @@ std::string SignalName(int signal);
 int TrackPendingFile(const char* path);
 void UntrackPendingFile(int slot);
 
-// Holds the stop signals off for its lifetime, on this thread: a pending
-// file made or put in place while one lives is tracked or untracked with it.
+// Holds every one of these signals off for its lifetime, on this thread: a
+// pending file made or put in place while one lives is tracked or untracked
+// with it.
 class StopSignalsHeld {
  public:
   StopSignalsHeld();

@@ -1,10 +1,8 @@
-// orvmark-render run as a program: its refusals, and its outputs against the
-// reference and the colour table.
+// orvmark-render run as a program: its refusals, and its outputs (to files
+// and to standard output) against the reference and the colour table.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <png.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "kernels/kernel_choice.h"
+#include "tests/support/file_flags.h"
 #include "tests/support/frame_check.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/reference.h"
@@ -86,6 +85,11 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
       {"--scene 6 --kernel pair --png DIR/f.png --counts DIR/taken",
        "png writable, counts onto a directory: the png must not be left either"},
       {"--scene 6 --kernel pair --png DIR/taken --counts DIR/f.bin", "png onto a directory"},
+      {"--scene 1 --scene 2 --kernel pair", "scene given twice"},
+      {"--scene 1 --kernel pair --kernel six-lane", "kernel given twice"},
+      {"--scene 6 --kernel pair --counts DIR/a --counts DIR/b", "counts given twice"},
+      {"--scene 6 --kernel pair --png DIR/same --counts DIR/same", "both in one file"},
+      {"--scene 6 --kernel pair --png - --counts -", "both on standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -106,19 +110,6 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
   }
 }
 
-// Sets or clears a file's immutable flag; false where the file system or
-// the user's privileges do not allow it.
-bool SetImmutable(const fs::path& path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
-
 TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   // The png is put in place first; the counts target is an immutable file,
   // which passes every check before the render and cannot be replaced at
@@ -127,9 +118,9 @@ TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   const fs::path counts = dir_ / "locked.counts";
   std::ofstream(image) << "earlier png";
   std::ofstream(counts) << "earlier counts";
-  if (!SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
+  if (!file_flags::SetImmutable(counts, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
   const Ended run = Render("--scene 6 --kernel pair --png " + image.string() + " --counts " + counts.string());
-  SetImmutable(counts, false);
+  file_flags::SetImmutable(counts, false);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("orvmark-render: cannot write " + counts.string() + ": ", 0), 0u) << run.err;
@@ -186,6 +177,36 @@ TEST_F(RenderTool, DeviceFifoAndLinkTargetsAreWrittenThrough) {
   EXPECT_EQ(ReadFile(dir_ / "earlier.png").substr(1, 3), "PNG");
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"earlier.png", "link.png", "pipe", "sent.counts"}));
   if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
+}
+
+// "-" is standard output, as for orvmark: the file's bytes alone there, the
+// sum on standard error, no file named "-". /dev/stdout is standard output's
+// descriptor, written where it stands: the PNG, then the sum.
+TEST_F(RenderTool, StandardOutputTakesEitherFile) {
+  const std::string sum = std::to_string(scene_sums::ProductRule[6]) + "\n";
+  const Ended counts = Render("--scene 6 --kernel pair --counts -");
+  ASSERT_EQ(counts.exitCode, 0) << counts.err;
+  EXPECT_EQ(counts.err, sum);
+  std::ofstream(dir_ / "sent.counts", std::ios::binary) << counts.out;
+  ExpectCountsFile(dir_ / "sent.counts", 6, reference::RealParts::ProductRule);
+  fs::remove(dir_ / "sent.counts");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+  const Ended image = Render("--scene 6 --kernel pair --png - --counts " + (dir_ / "c.counts").string());
+  ASSERT_EQ(image.exitCode, 0) << image.err;
+  EXPECT_EQ(image.out.substr(0, 4), "\x89PNG");
+  EXPECT_EQ(image.err, sum);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"c.counts"});
+  fs::remove(dir_ / "c.counts");
+
+  const Ended device = Render("--scene 6 --kernel pair --png /dev/stdout");
+  ASSERT_EQ(device.exitCode, 0) << device.err;
+  // The PNG whole (its last chunk, IEND, and that chunk's CRC), then the sum.
+  const std::string end = std::string("IEND\xAE\x42\x60\x82", 8) + sum;
+  EXPECT_EQ(device.out.substr(0, 4), "\x89PNG");
+  EXPECT_TRUE(device.out.size() > end.size() && device.out.substr(device.out.size() - end.size()) == end)
+      << "ends with " << device.out.substr(device.out.size() - std::min<size_t>(device.out.size(), 20));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(RenderTool, CountsFileHoldsTheSceneRowMajorLittleEndian) {

@@ -65,7 +65,11 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
   old.erase("format");
   Write("old.json", old.dump());
   fs::create_directory(directory_.Work("results"));
+  // Other names of a.json: a link and a second hard link.
+  fs::create_symlink("a.json", directory_.Work("latest.json"));
+  fs::create_hard_link(directory_.Work("a.json"), directory_.Work("second.json"));
   const std::vector<std::string> before = directory_.PathsUnderWork();
+  const std::string firstResult = ReadFile(directory_.Work("a.json"));
 
   const struct {
     std::string arguments;
@@ -88,6 +92,10 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
       {"compare a.json a.json --json r.txt --csv r.txt", "orvmark: --json and --csv name the same file: r.txt"},
       {"compare a.json a.json --json - --markdown -",
        "orvmark: --json and --markdown both ask for standard output; one of them can have it"},
+      // An output onto an input, by its name, a link or a second name: refused before it is read.
+      {"compare a.json a.json --json a.json", "orvmark: --json names an input: a.json"},
+      {"compare future.json a.json --csv latest.json", "orvmark: --csv names an input: latest.json"},
+      {"compare old.json a.json --markdown second.json", "orvmark: --markdown names an input: second.json"},
       {"compare a.json a.json --csv --json", "orvmark: --csv: --json is an option, not a file name (write ./--json "
                                              "for a file of that name)"},
       // The run's files follow the same rules.
@@ -105,6 +113,7 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
     EXPECT_EQ(r.err, c.message + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(directory_.PathsUnderWork(), before);
+    EXPECT_EQ(ReadFile(directory_.Work("a.json")), firstResult);
   }
 }
 

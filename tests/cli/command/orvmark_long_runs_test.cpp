@@ -1,7 +1,8 @@
 // orvmark stress and orvmark scaling run as programs: a short valid stress
 // test and its summary, a planted wrong count found with its pass, scene,
-// row and processor while the run goes on, SIGINT and SIGTERM ending a run
-// after its current scene, refusals, the progress line on a pipe and on a
+// row and processor while the run goes on, SIGINT, SIGTERM and the other
+// ending signals ending a run after its current scene, SIGKILL leaving
+// nothing, refusals, the progress line on a pipe and on a
 // terminal, and a scaling measurement's table, JSON and charts.
 #include <cairo.h>
 #include <fcntl.h>
@@ -335,32 +336,58 @@ TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
   }
 }
 
-// SIGHUP (the terminal closed) ends a long run as SIGTERM does: after the
-// scene under way, with the summary and the JSON, exit code 129, and no
+// SIGHUP (the terminal closed), and every other signal whose default is to
+// end the process, ends a long run as SIGTERM does: after the scene under
+// way, with the summary and the JSON, exit code 128 + the signal, and no
 // pending file left (the chart, with no thread count measured in full, is
 // not drawn).
-TEST_F(LongRuns, SighupEndsALongRunWithItsSummary) {
+TEST_F(LongRuns, EveryEndingSignalEndsALongRunWithItsSummary) {
   struct Case {
     const char* line;
     const char* progress;
+    int signal;
+    const char* name;
     const char* stopped;
   };
+  const char* const stress = "stress --duration 10m --threads 1 --kernel six-lane --json f.json";
   const Case cases[] = {
-      {"stress --duration 10m --threads 1 --kernel six-lane --json f.json", "stress ", ", stopped by SIGHUP\n"},
-      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", "Stopped by SIGHUP after "},
+      {stress, "stress ", SIGHUP, "SIGHUP", ", stopped by SIGHUP\n"},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.svg", "scaling ", SIGHUP, "SIGHUP",
+       "Stopped by SIGHUP after "},
+      {stress, "stress ", SIGQUIT, "SIGQUIT", ", stopped by SIGQUIT\n"},
+      {stress, "stress ", SIGUSR1, "SIGUSR1", ", stopped by SIGUSR1\n"},
+      {stress, "stress ", SIGUSR2, "SIGUSR2", ", stopped by SIGUSR2\n"},
+      {stress, "stress ", SIGALRM, "SIGALRM", ", stopped by SIGALRM\n"},
+      {"scaling --passes 1000 --kernel six-lane --json f.json --chart c.png", "scaling ", SIGXCPU, "SIGXCPU",
+       "Stopped by SIGXCPU after "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.line + std::string(" ") + c.name);
     std::unique_ptr<Started> run = Start(c.line);
     ASSERT_TRUE(run && run->spawned());
     ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
-    run->Signal(SIGHUP);
+    run->Signal(c.signal);
     const Ended r = run->Wait(std::chrono::seconds(120));
-    EXPECT_EQ(r.exitCode, 129) << r.err;
+    EXPECT_EQ(r.exitCode, 128 + c.signal) << r.err;
     EXPECT_NE(r.out.find(c.stopped), std::string::npos) << r.out;
-    EXPECT_EQ(json::parse(ReadFile(Work("f.json")))["stopped_by"], "SIGHUP");
+    EXPECT_EQ(json::parse(ReadFile(Work("f.json")))["stopped_by"], c.name);
     EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
     for (const std::string& name : FilesMade()) fs::remove(Work(name));
+  }
+}
+
+// SIGKILL, which no program can catch, leaves no pending file either: the
+// pending file has no name until it is put in place.
+TEST_F(LongRuns, KilledRunLeavesNoFile) {
+  for (const char* line : {"stress --duration 10m --threads 1 --kernel six-lane --json f.json",
+                           "scaling --passes 1000 --kernel six-lane --json f.json --chart c.png --csv f.csv"}) {
+    SCOPED_TRACE(line);
+    std::unique_ptr<Started> run = Start(line);
+    ASSERT_TRUE(run && run->spawned());
+    ASSERT_TRUE(run->WaitForLineStarting(line[1] == 't' ? "stress " : "scaling ", std::chrono::seconds(60)));
+    run->Signal(SIGKILL);
+    EXPECT_EQ(run->Wait(std::chrono::seconds(120)).exitCode, -1);
+    EXPECT_EQ(FilesMade(), std::vector<std::string>{});
   }
 }
 

@@ -468,11 +468,13 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
 }
 
 TEST_F(Orvmark, EndedByASignalLeavesNoFileBehind) {
-  // A long run, ended once its temporary JSON file exists.
+  // A long run, ended once its pending JSON file is open: a file with no
+  // name, seen only among the program's descriptors.
   const std::string script = "cd '" + work_.string() + "' && { " + ORVMARK +
-                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >/dev/null 2>&1 & "
-                             "pid=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.05; done; kill -TERM $pid; wait $pid; "
-                             "echo $? >'" + (dir_ / "rc").string() + "'; }";
+                             " --kernel six-lane --threads 1 --passes 100000 --json r.json >'" +
+                             (dir_ / "out").string() + "' 2>&1 & pid=$!; "
+                             "until ls -l /proc/$pid/fd | grep -q '(deleted)'; do sleep 0.05; done; "
+                             "kill -TERM $pid; wait $pid; echo $? >'" + (dir_ / "rc").string() + "'; }";
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "rc"), "143\n");  // ended by SIGTERM
   EXPECT_TRUE(FilesMade().empty());
@@ -544,6 +546,42 @@ TEST_F(Orvmark, JsonOntoADeviceAFifoOrALinkWritesThroughIt) {
   ExpectResultJson(ReadJson("kept/result.json"), "six-lane", 1, 1, 1, SixLanePassTotal, true);
   EXPECT_EQ(FilesMade().size(), 3u) << "the directory, its file and the link";
   if (!mknodAllowed) GTEST_SKIP() << "mknod is not permitted here: the device case was left out";
+}
+
+// --json naming one of the program's own descriptors (/dev/stdout,
+// /dev/stderr, /proc/self/fd/1) is written through it after what the program
+// wrote there before: a file the shell opened to append keeps what it had, a
+// pipe gets the JSON. Nothing else is made.
+TEST_F(Orvmark, JsonOntoAStandardDescriptorIsWrittenThroughIt) {
+  const std::string run =
+      std::string(ORVMARK) + " --kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0 --json ";
+  struct Case {
+    std::string line;    // run in work/, with the exit code into rc
+    const char* output;  // the file that must hold what was there before, then the JSON
+    const char* earlier;
+  };
+  const Case cases[] = {
+      {"printf 'precious\\n' >log.txt; " + run + "/dev/stdout >>log.txt 2>err; echo $? >rc", "log.txt",
+       "precious\n"},
+      {"printf 'earlier\\n' >err.log; " + std::string(ORVMARK) +
+           " stress --duration 1s --threads 1 --kernel six-lane --json /dev/stderr 2>>err.log >out; echo $? >rc",
+       "err.log", "earlier\n"},
+      {"{ " + run + "/dev/stdout 2>err; echo $? >rc; } | cat >piped", "piped", ""},
+      {"{ " + run + "/proc/self/fd/1 2>err; echo $? >rc; } | cat >piped", "piped", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(program_harness::RunInShell(c.line, dir_).exitCode, 0);
+    EXPECT_EQ(ReadFile(work_ / "rc"), "0\n") << ReadFile(work_ / "err");
+    const std::string text = ReadFile(work_ / c.output);
+    EXPECT_EQ(text.rfind(c.earlier, 0), 0u) << text.substr(0, 200);
+    // The JSON last, whole, after the report where that went there too.
+    const size_t at = text.find("{\n  \"program\": \"orvmark\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_TRUE(json::accept(text.substr(at))) << text.substr(at, 300);
+    EXPECT_EQ(json::parse(text.substr(at))["valid"], true);
+    for (const std::string& made : FilesMade()) fs::remove(made);
+  }
 }
 
 // Started with standard input, output or error closed, the program must not

@@ -6,7 +6,6 @@ namespace orv {
 namespace {
 
 // CPUID leaf 1.
-constexpr uint32_t Sse2Bit = 1u << 26;     // EDX
 constexpr uint32_t OsXsaveBit = 1u << 27;  // ECX: XGETBV exists, the OS has enabled it
 constexpr uint32_t AvxBit = 1u << 28;      // ECX
 
@@ -28,8 +27,6 @@ constexpr uint32_t Avx512VlBit = 1u << 31;
 constexpr uint32_t Avx512Bits = Avx512FBit | Avx512DqBit | Avx512BwBit | Avx512VlBit;
 
 }  // namespace
-
-bool HasSse2() { return (Cpuid(1, 0).edx & Sse2Bit) != 0; }
 
 InstructionSets DetectInstructionSets() {
   InstructionSets found = {};

@@ -1,5 +1,6 @@
-// What an x86 processor runs, by CPUID leaves 1 and 7 and XGETBV.
-#include "core/instruction_sets.h"
+// What an x86 processor runs, by CPUID leaves 0, 1 and 7 and XGETBV, read by
+// InstructionSetsFromWords.
+#include "core/instruction_sets_x86.h"
 #include "core/processor_words.h"
 
 namespace orv {
@@ -28,23 +29,29 @@ constexpr uint32_t Avx512Bits = Avx512FBit | Avx512DqBit | Avx512BwBit | Avx512V
 
 }  // namespace
 
-InstructionSets DetectInstructionSets() {
+InstructionSets InstructionSetsFromWords(const X86FeatureWords& words) {
   InstructionSets found = {};
   found.architecture = Architecture::X86;
-  // Leaf 0 gives the highest standard leaf; a processor without leaf 1 has
-  // no vector state to speak of.
-  const uint32_t maxLeaf = Cpuid(0, 0).eax;
-  if (maxLeaf < 1) return found;
-  const CpuidWords standard = Cpuid(1, 0);
-  if ((standard.ecx & AvxBit) == 0 || (standard.ecx & OsXsaveBit) == 0) return found;
-  const uint32_t states = SavedStates();
-  found.avxState = (states & YmmStates) == YmmStates;
-  if (!found.avxState || maxLeaf < 7) return found;
+  // A processor without leaf 1 has no vector state to speak of.
+  if (words.maxLeaf < 1) return found;
+  if ((words.leaf1Ecx & AvxBit) == 0 || (words.leaf1Ecx & OsXsaveBit) == 0) return found;
+  found.avxState = (words.xcr0 & YmmStates) == YmmStates;
+  if (!found.avxState || words.maxLeaf < 7) return found;
 
-  const uint32_t extended = Cpuid(7, 0).ebx;
-  found.avx2 = (extended & Avx2Bit) != 0;
-  found.avx512 = found.avx2 && (extended & Avx512Bits) == Avx512Bits && (states & ZmmStates) == ZmmStates;
+  found.avx2 = (words.leaf7Ebx & Avx2Bit) != 0;
+  found.avx512 = found.avx2 && (words.leaf7Ebx & Avx512Bits) == Avx512Bits && (words.xcr0 & ZmmStates) == ZmmStates;
   return found;
+}
+
+InstructionSets DetectInstructionSets() {
+  // Each word asked only where the processor says it may be: leaf 7 where
+  // leaf 0 reaches it, XGETBV where leaf 1 reports OSXSAVE.
+  X86FeatureWords words;
+  words.maxLeaf = Cpuid(0, 0).eax;
+  if (words.maxLeaf >= 1) words.leaf1Ecx = Cpuid(1, 0).ecx;
+  if ((words.leaf1Ecx & OsXsaveBit) != 0) words.xcr0 = SavedStates();
+  if (words.maxLeaf >= 7) words.leaf7Ebx = Cpuid(7, 0).ebx;
+  return InstructionSetsFromWords(words);
 }
 
 }  // namespace orv

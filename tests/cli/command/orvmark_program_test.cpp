@@ -709,6 +709,28 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   EXPECT_EQ(result["runs"][0]["mismatches"], json::array());
 }
 
+// Scene 0, the last a pass renders, is checked as every other: a wrong count
+// there is named by its scene, in the run's lines, the last line and the JSON.
+TEST_F(Orvmark, PlantedWrongCountInSceneZeroIsNamedByItsScene) {
+  // Run 1, pass 1, scene 0, row 599, column 599.
+  const uint32_t count =
+      reference::SceneCounts(0, reference::RealParts::FirstSixByAdditions)[599 * ImageSize + 599];
+  const uint32_t sceneZero = scene_sums::FirstSixByAdditions[0];  // 144,531,206
+  const uint32_t got = sceneZero - count + (count == IterationLimit ? count - 1 : count + 1);
+  const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 1 --passes 1 --warmup 0 --json -",
+                             ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='1 1 0 599 599'");
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string expectedGot = got == sceneZero + 1 ? "144,531,207" : "144,531,205";
+  // With the JSON on standard output, the text goes to standard error.
+  const std::string named = "pass 1, scene 0: expected 144,531,206, got " + expectedGot + "\n";
+  EXPECT_NE(run.err.find("\n    wrong sum: " + named), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\norvmark: run 1 is invalid: " + named)) << run.err;
+  const json result = json::parse(run.out);
+  ASSERT_EQ(result["runs"][0]["mismatches"].size(), 2u) << run.out;
+  EXPECT_EQ(result["runs"][0]["mismatches"][1]["scene"], 0);
+  EXPECT_EQ(result["runs"][0]["mismatches"][1]["got"], got);
+}
+
 // The one-core runs are checked as every run is: a wrong count in one (the
 // planted fault's run numbers go on from every processor's runs to them)
 // makes the result invalid and is told as the one-core run's.

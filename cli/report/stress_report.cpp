@@ -14,7 +14,7 @@ std::string StressHeaderText(const ResultContext& context, const std::vector<int
   std::string text = "orvmark " + context.version + " stress test\n";
   text += "Processor:  " + context.processor + "\n";
   text += MachineLines(context.machine, 12);
-  text += "Kernel:     " + KernelText(context.kernel) + "\n";
+  text += "Kernel:     " + KernelText(context.kernel, context.machine.instructionSet) + "\n";
   // Worker i runs on processors[i % size].
   std::vector<int> used = processors;
   if (static_cast<int>(used.size()) > context.threads) used.resize(static_cast<size_t>(context.threads));

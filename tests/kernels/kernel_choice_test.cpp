@@ -101,6 +101,26 @@ TEST(KernelChoice, EachArchitectureRunsItsOwnKernelsAndThePortableOne) {
   EXPECT_EQ(WidestKernel({X86}), KernelId::SixLane);
 }
 
+// What a result records that the kernel computed with: SVE with its length.
+TEST(KernelChoice, InstructionSetTextGivesSvesVectorLength) {
+  constexpr Architecture Arm = Architecture::Aarch64;
+  struct Case {
+    KernelId kernel;
+    InstructionSets sets;
+    const char* text;
+  };
+  const Case cases[] = {
+      {KernelId::Sve, {Arm, false, false, false, true, true, 16}, "SVE, 128-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true, true, 32}, "SVE, 256-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true, true, 256}, "SVE, 2048-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true}, "SVE"},  // no SVE here: no length to give
+      {KernelId::Neon, {Arm, false, false, false, true, true, 64}, "NEON"},
+      {KernelId::Avx512, {Architecture::X86, true, true, true}, "AVX-512"},
+      {KernelId::Pair, {Architecture::X86}, "x87"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstructionSetText(c.kernel, c.sets), c.text) << c.text;
+}
+
 TEST(KernelChoice, KernelsOfAnotherArchitectureSaySo) {
   const InstructionSets x86{Architecture::X86};
   const InstructionSets arm{Architecture::Aarch64, false, false, false, true};

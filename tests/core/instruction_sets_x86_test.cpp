@@ -3,39 +3,17 @@
 // system says of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "core/instruction_sets.h"
 #include "core/instruction_sets_x86.h"
+#include "tests/support/x86_processor_facts.h"
 
 namespace orv {
 namespace {
 
-// The flags of the first processor in /proc/cpuinfo: Linux lists avx, avx2
-// and the avx512 subsets only where it also saves their registers.
-std::set<std::string> CpuinfoFlags() {
-  std::ifstream in("/proc/cpuinfo");
-  std::set<std::string> flags;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("flags", 0) != 0) continue;
-    std::istringstream words(line.substr(line.find(':') + 1));
-    for (std::string word; words >> word;) flags.insert(word);
-    break;
-  }
-  return flags;
-}
-
-// The bits as the processor manuals define them.
-constexpr uint32_t OsXsave = 1u << 27, Avx = 1u << 28;  // CPUID leaf 1, ECX
-constexpr uint32_t Avx2 = 1u << 5;                       // CPUID leaf 7, EBX
-constexpr uint32_t Avx512F = 1u << 16, Avx512Dq = 1u << 17, Avx512Bw = 1u << 30, Avx512Vl = 1u << 31;
-constexpr uint32_t Avx512All = Avx512F | Avx512Dq | Avx512Bw | Avx512Vl;
-// XCR0: x87 (bit 0), SSE (1), AVX upper halves (2), opmask (5), ZMM upper
-// halves (6), ZMM16-31 (7).
-constexpr uint32_t YmmSaved = 0x7, ZmmSaved = 0xe7;
+using namespace x86_facts;
 
 TEST(InstructionSets, ReadFromTheProcessorsWordsAndTheSavedStates) {
   struct Case {
@@ -74,9 +52,7 @@ TEST(InstructionSets, AgreeWithWhatTheOperatingSystemLists) {
   EXPECT_EQ(found.architecture, Architecture::X86);
   EXPECT_EQ(found.avxState, flags.count("avx") == 1);
   EXPECT_EQ(found.avx2, flags.count("avx2") == 1);
-  const bool avx512 = flags.count("avx512f") && flags.count("avx512dq") && flags.count("avx512bw") &&
-                      flags.count("avx512vl");
-  EXPECT_EQ(found.avx512, avx512);
+  EXPECT_EQ(found.avx512, HasAvx512(flags));
 
   // The process's answer is the same, filled once.
   InitInstructionSets();

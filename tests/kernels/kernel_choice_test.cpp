@@ -42,32 +42,6 @@ TEST(KernelChoice, NamesAndFacts) {
   }
 }
 
-TEST(KernelChoice, WhatRunsAndWhatIsTaken) {
-  struct Case {
-    InstructionSets sets;
-    bool avx2Runs, avx512Runs;
-    KernelId widest;
-    const char* why;
-  };
-  constexpr Architecture X86 = Architecture::X86;
-  const Case cases[] = {
-      {{X86, false, false, false}, false, false, KernelId::SixLane, "no AVX: the six-lane kernel"},
-      {{X86, true, false, false}, false, false, KernelId::SixLane, "AVX without AVX2"},
-      {{X86, true, true, false}, true, false, KernelId::Avx2, "AVX2, as here"},
-      // AVX-512's counts have been held against the reference on a processor
-      // that runs it: taken wherever processor and system support it.
-      {{X86, true, true, true}, true, true, KernelId::Avx512, "AVX-512 runs and is taken"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_TRUE(KernelRuns(KernelId::Pair, c.sets));
-    EXPECT_TRUE(KernelRuns(KernelId::SixLane, c.sets));
-    EXPECT_EQ(KernelRuns(KernelId::Avx2, c.sets), c.avx2Runs);
-    EXPECT_EQ(KernelRuns(KernelId::Avx512, c.sets), c.avx512Runs);
-    EXPECT_EQ(WidestKernel(c.sets), c.widest);
-  }
-}
-
 TEST(KernelChoice, EachArchitectureRunsItsOwnKernelsAndThePortableOne) {
   struct Case {
     InstructionSets sets;

@@ -305,9 +305,11 @@ std::vector<std::string> Hidden(const std::vector<std::string>& names) {
 }
 
 // Two stop signals 10 ms apart, of either kind: the second ends the process
-// at once, and no pending file of any output is left. Should the run have
-// ended its scene between the two, it exits with the first one's code, its
-// files in place.
+// at once, by that signal itself, and no pending file of any output is left.
+// Should the run have ended its scene and written everything between the
+// two, it exits with the first one's code, its files in place and written
+// before the second was sent; a run that ignored the second signal would
+// write them after, at the end of its scene.
 TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
   struct Case {
     const char* line;
@@ -327,9 +329,17 @@ TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
     ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
     run->Signal(c.first);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double secondAt = program_harness::SecondsOf(now);
     run->Signal(c.second);
     const Ended r = run->Wait(std::chrono::seconds(120));
-    EXPECT_TRUE(r.exitCode == -1 || r.exitCode == 128 + c.first) << r.exitCode << "\n" << r.err;
+    if (r.signal != c.second) {
+      // Only a run that had ended before the second signal may end otherwise.
+      ASSERT_EQ(r.exitCode, 128 + c.first) << "ended by signal " << r.signal << "\n" << r.err;
+      ASSERT_TRUE(fs::exists(Work("f.json")));
+      EXPECT_LT(ModifiedAt(Work("f.json")), secondAt) << "written after the second signal, which was ignored";
+    }
     EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
     for (const std::string& name : FilesMade()) fs::remove(Work(name));
   }

@@ -1,6 +1,7 @@
-// The x86 words the instruction sets are read from, and the reading, apart
-// from the asking (instruction_sets_x86.cpp), so that any processor's answer
-// can be read without that processor.
+// The x86 words the instruction sets are read from, and the reading
+// (x86_feature_words.cpp, built for every processor), apart from the asking
+// (instruction_sets_x86.cpp), so that any processor's answer can be read
+// without that processor.
 #pragma once
 
 #include <cstdint>

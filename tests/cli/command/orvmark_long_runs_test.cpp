@@ -124,7 +124,7 @@ const char* const SystemPattern = R"(System:     Linux.*; orvmark [0-9.]+ built 
 const char* const ClockPattern = R"(Clock:      (\d{1,3}(,\d{3})* MHz measured|not measured); \S.*)";
 
 const char* const ProgressPattern =
-    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
+    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| speed \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
 
 TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   const int threads = std::min<int>(2, static_cast<int>(AffinityProcessors().size()));
@@ -510,6 +510,27 @@ TEST_F(LongRuns, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   }
 }
 
+// A terminal that says it is "dumb" (TERM=dumb: no cursor control) gets
+// plain lines, as a pipe does, with no escape sequence.
+TEST_F(LongRuns, ProgressOnADumbTerminalIsPlainLines) {
+  int terminal = -1;
+  int program = -1;
+  ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+  Started run(Arguments("/usr/bin/env", std::string("TERM=dumb ") + ORVMARK + " stress --duration 1s --threads 1"), dir_,
+              "", program, terminal);
+  ASSERT_TRUE(run.spawned());
+  const Ended r = run.Wait();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find('\033'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), r.err.find("\r\n")) << "only the terminal's own line ends";
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_FALSE(lines.empty()) << r.err;
+  for (std::string line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_TRUE(std::regex_match(line, std::regex(ProgressPattern))) << line;
+  }
+}
+
 // Reads a PNG back with cairo: its size and how many pixels have the colour.
 struct PngFacts {
   int width = 0;
@@ -568,6 +589,13 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
   }
   patterns.push_back("Every count exact");
   ExpectLinesMatch(Lines(r.out), patterns);
+  // Off a terminal, the progress is a line a thread count, each at its pass.
+  std::vector<std::string> progress;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    progress.push_back("scaling " + std::to_string(counts[i]) + (counts[i] == 1 ? " thread" : " threads") + " \\(" +
+                       std::to_string(i + 1) + " of " + std::to_string(counts.size()) + "\\), pass 1 of 1");
+  }
+  ExpectLinesMatch(Lines(r.err), progress);
 
   const json j = json::parse(ReadFile(Work("scaling.json")));
   EXPECT_EQ(j["command"], "scaling");

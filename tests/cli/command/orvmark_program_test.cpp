@@ -174,18 +174,20 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
     std::vector<const char*> shown;
     std::vector<const char*> notShown;
   };
+  // What --json - does, said plainly.
+  const char* const JsonDash = "(with -, to standard output, and the report to standard error)";
   const HelpCase helps[] = {
       {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
        {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling", "compare"},
        {"--duration"}},
       {"run --help", "Usage: orvmark run [OPTIONS]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv"},
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv", JsonDash},
        {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
-      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"},
+      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json", JsonDash},
        {"--runs", "--warmup"}},
       {"scaling --help", "Usage: orvmark scaling [OPTIONS]",
-       {"--passes", "--warmup", "--chart", "--json", "--markdown", "--csv"}, {"--runs"}},
+       {"--passes", "--warmup", "--chart", "--json", "--markdown", "--csv", JsonDash}, {"--runs"}},
       {"compare --help", "Usage: orvmark compare [OPTIONS] results...", {"--json", "--markdown", "--csv"},
        {"--runs", "--kernel", "--warmup", "Subcommands:"}},
   };

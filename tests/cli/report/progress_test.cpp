@@ -61,6 +61,29 @@ TEST(ProgressLine, TerminalRewritesOneLineAtMostTenTimesASecond) {
   EXPECT_EQ(out.str(), Clear);
 }
 
+// A new step (scaling's next thread count) is written at once, off a
+// terminal too, however soon after the last line: a log gets a line a step.
+TEST(ProgressLine, EachStepIsWrittenAtOnce) {
+  FakeClock clock;
+  std::ostringstream plain;
+  ProgressLine log(plain, false, clock.Reader());
+  log.Step("1 thread, pass 1");
+  clock.now += 1s;
+  log.Update("1 thread, pass 2");  // too soon
+  log.Step("2 threads, pass 1");
+  clock.now += 1s;
+  log.Update("2 threads, pass 2");  // too soon after the step
+  log.Finish();
+  EXPECT_EQ(plain.str(), "1 thread, pass 1\n2 threads, pass 1\n");
+
+  std::ostringstream screen;
+  ProgressLine terminal(screen, true, clock.Reader());
+  terminal.Update("1 thread, pass 1");
+  clock.now += 10ms;
+  terminal.Step("2 threads, pass 1");
+  EXPECT_EQ(screen.str(), std::string(Clear) + "1 thread, pass 1" + Clear + "2 threads, pass 1");
+}
+
 TEST(ProgressLine, NothingToClearWhenNothingWasShown) {
   FakeClock clock;
   std::ostringstream out;

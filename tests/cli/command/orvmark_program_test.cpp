@@ -682,12 +682,18 @@ TEST_F(Orvmark, NumbersWithLeadingZerosAreDecimal) {
   EXPECT_EQ(big.err, "orvmark: --threads: 01025 is not from 1 to 1024\n");
 }
 
+// The six-lane kernel's sum of the scene with the planted fault's count at
+// the row and column: one more, or one less where the count is 2400.
+uint32_t SixLaneSumWithFault(int scene, int row, int column) {
+  const uint32_t count =
+      reference::SceneCounts(scene, reference::RealParts::FirstSixByAdditions)[row * ImageSize + column];
+  return scene_sums::FirstSixByAdditions[scene] + (count == IterationLimit ? -1u : 1u);
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
-  const uint32_t count =
-      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
   const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];  // 47,006,478
-  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const uint32_t got = SixLaneSumWithFault(5, 300, 7);
   const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 2 --passes 3 --json result.json",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 3 5 300 7'");
   EXPECT_EQ(run.exitCode, 1);
@@ -714,17 +720,14 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
 // Scene 0, the last a pass renders, is checked as every other: a wrong count
 // there is named by its scene, in the run's lines, the last line and the JSON.
 TEST_F(Orvmark, PlantedWrongCountInSceneZeroIsNamedByItsScene) {
-  // Run 1, pass 1, scene 0, row 599, column 599.
-  const uint32_t count =
-      reference::SceneCounts(0, reference::RealParts::FirstSixByAdditions)[599 * ImageSize + 599];
-  const uint32_t sceneZero = scene_sums::FirstSixByAdditions[0];  // 144,531,206
-  const uint32_t got = sceneZero - count + (count == IterationLimit ? count - 1 : count + 1);
+  // Run 1, pass 1, scene 0 (whose sum is 144,531,206), row 599, column 599.
   const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 1 --passes 1 --warmup 0 --json -",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='1 1 0 599 599'");
   EXPECT_EQ(run.exitCode, 1);
-  const std::string expectedGot = got == sceneZero + 1 ? "144,531,207" : "144,531,205";
+  const uint32_t got = SixLaneSumWithFault(0, 599, 599);
   // With the JSON on standard output, the text goes to standard error.
-  const std::string named = "pass 1, scene 0: expected 144,531,206, got " + expectedGot + "\n";
+  const std::string named = std::string("pass 1, scene 0: expected 144,531,206, got ") +
+                            (got > scene_sums::FirstSixByAdditions[0] ? "144,531,207" : "144,531,205") + "\n";
   EXPECT_NE(run.err.find("\n    wrong sum: " + named), std::string::npos) << run.err;
   EXPECT_TRUE(run.err.ends_with("\norvmark: run 1 is invalid: " + named)) << run.err;
   const json result = json::parse(run.out);
@@ -737,10 +740,8 @@ TEST_F(Orvmark, PlantedWrongCountInSceneZeroIsNamedByItsScene) {
 // planted fault's run numbers go on from every processor's runs to them)
 // makes the result invalid and is told as the one-core run's.
 TEST_F(Orvmark, WrongCountInAOneCoreRunMakesTheResultInvalid) {
-  const uint32_t count =
-      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
   const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];
-  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const uint32_t got = SixLaneSumWithFault(5, 300, 7);
   const OrvmarkRun run = Run("--kernel six-lane --runs 1 --passes 1 --warmup 0 --json result.json",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 1 5 300 7'");
   EXPECT_EQ(run.exitCode, 1);

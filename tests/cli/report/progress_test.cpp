@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "cli/report/progress.h"
 
@@ -61,27 +62,24 @@ TEST(ProgressLine, TerminalRewritesOneLineAtMostTenTimesASecond) {
   EXPECT_EQ(out.str(), Clear);
 }
 
-// A new step (scaling's next thread count) is written at once, off a
-// terminal too, however soon after the last line: a log gets a line a step.
+// A new step (scaling's next thread count) is written at once, however soon
+// after the last line, off a terminal too: a log gets a line a step.
 TEST(ProgressLine, EachStepIsWrittenAtOnce) {
-  FakeClock clock;
-  std::ostringstream plain;
-  ProgressLine log(plain, false, clock.Reader());
-  log.Step("1 thread, pass 1");
-  clock.now += 1s;
-  log.Update("1 thread, pass 2");  // too soon
-  log.Step("2 threads, pass 1");
-  clock.now += 1s;
-  log.Update("2 threads, pass 2");  // too soon after the step
-  log.Finish();
-  EXPECT_EQ(plain.str(), "1 thread, pass 1\n2 threads, pass 1\n");
-
-  std::ostringstream screen;
-  ProgressLine terminal(screen, true, clock.Reader());
-  terminal.Update("1 thread, pass 1");
-  clock.now += 10ms;
-  terminal.Step("2 threads, pass 1");
-  EXPECT_EQ(screen.str(), std::string(Clear) + "1 thread, pass 1" + Clear + "2 threads, pass 1");
+  const auto shown = [](bool terminal) {
+    FakeClock clock;
+    std::ostringstream out;
+    ProgressLine line(out, terminal, clock.Reader());
+    for (const char* step : {"1 thread", "2 threads"}) {
+      line.Step(std::string(step) + ", pass 1");  // at once
+      clock.now += 10ms;
+      line.Update(std::string(step) + ", pass 2");  // too soon after the step, on either
+    }
+    line.Finish();
+    return out.str();
+  };
+  const std::string clear = Clear;
+  EXPECT_EQ(shown(false), "1 thread, pass 1\n2 threads, pass 1\n");
+  EXPECT_EQ(shown(true), clear + "1 thread, pass 1" + clear + "2 threads, pass 1" + clear);
 }
 
 TEST(ProgressLine, NothingToClearWhenNothingWasShown) {

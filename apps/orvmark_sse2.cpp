@@ -1,7 +1,7 @@
 // orvmark-sse2: the benchmark with the six-lane SSE2 kernel, six pixels in
-// flight per worker. It takes no input and ends with exit code 0 on every path.
+// flight per worker. It takes no input and ends with exit code 0 on every path,
+// and asks the processor one thing, whether it has SSE2.
 #include "apps/benchmark_program.h"
-#include "core/instruction_sets.h"
 #include "core/processor_words.h"
 #include "core/score_report.h"
 #include "kernels/six_lane_worker.h"
@@ -14,9 +14,6 @@ int main() {
     ShowRefusal(Sse2ReportCaption);
     ExitProcessWith(0);
   }
-  // Whether the vector registers' upper halves exist, for the kernel's
-  // vzeroupper: asked once, before the run.
-  InitInstructionSets();
   // The whole run, sixteen six-lane workers per scene, and its result.
   RunBenchmark(&SixLaneRowWorker, Sse2ReportCaption);
   ExitProcessWith(0);

@@ -7,7 +7,8 @@
 //    three independent chains with no finishing steps: the most this design
 //    can do;
 //  - on that row after AVX code has left the upper halves of the vector
-//    registers dirty, with and without the kernel's vzeroupper.
+//    registers dirty, as orvmark binds the kernel (a vzeroupper before each
+//    row) and as orvmark-sse2 does (none).
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "core/scenes.h"
+#include "kernels/six_lane_beside_avx.h"
 #include "kernels/six_lane_kernel.h"
 
 namespace orv {
@@ -75,8 +77,8 @@ void DirtyUpperHalves() { asm volatile("vcmpps $15, %%ymm7, %%ymm7, %%ymm7" ::: 
 enum class UpperState { Clean, DirtyWithVzeroupper, DirtyWithoutVzeroupper };
 
 void SixLaneNeverEscaping(benchmark::State& state, UpperState upper) {
-  SixLaneConstants constants;
-  PrepareSixLaneConstants(constants, InsideX0, InsideStep);
+  SixLaneBesideAvxConstants constants;
+  SixLaneBesideAvxWorkerBinding::Prepare(constants, InsideX0, InsideStep);
   if (upper != UpperState::Clean && !constants.clearUpperVectorState) {
     state.SkipWithError("no AVX state on this processor");
     return;
@@ -87,7 +89,7 @@ void SixLaneNeverEscaping(benchmark::State& state, UpperState upper) {
   for (auto _ : state) {
     row.fill(IterationLimit);
     if (upper != UpperState::Clean) DirtyUpperHalves();
-    SixLaneKernel(constants, InsideCy, row.data());
+    SixLaneBesideAvxWorkerBinding::Row(constants, InsideCy, row.data());
     total += SumRow(row.data());
   }
   ReportRate(state, total);

@@ -26,7 +26,7 @@
 #include "bench/lanes_x86.h"
 #include "kernels/avx2_kernel.h"
 #include "kernels/avx512_kernel.h"
-#include "kernels/six_lane_kernel.h"
+#include "kernels/six_lane_beside_avx.h"
 
 namespace orv {
 namespace {
@@ -37,7 +37,7 @@ void Avx512RowWith(int vectors, double x0, double pixelStep, double doubling, do
 
 void Avx2SceneRows(benchmark::State& state) { SceneRowsOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512SceneRows(benchmark::State& state) { SceneRowsOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
-void SixLaneRows(benchmark::State& state) { SceneRowsOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
+void SixLaneRows(benchmark::State& state) { SceneRowsOf<SixLaneBesideAvxWorkerBinding>(state, KernelId::SixLane); }
 void Avx2NeverEscaping(benchmark::State& state) { NeverEscapingOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512NeverEscaping(benchmark::State& state) { NeverEscapingOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
 void Avx2SteadyState(benchmark::State& state) {
@@ -106,7 +106,7 @@ void Avx512PlantedBranchCost(benchmark::State& state) {
 }
 void Avx2AllCores(benchmark::State& state) { AllCoresOf<Avx2WorkerBinding>(state, KernelId::Avx2); }
 void Avx512AllCores(benchmark::State& state) { AllCoresOf<Avx512WorkerBinding>(state, KernelId::Avx512); }
-void SixLaneAllCores(benchmark::State& state) { AllCoresOf<SixLaneWorkerBinding>(state, KernelId::SixLane); }
+void SixLaneAllCores(benchmark::State& state) { AllCoresOf<SixLaneBesideAvxWorkerBinding>(state, KernelId::SixLane); }
 
 // Scene argument 8: all eight scenes, the pass.
 #define ORVMARK_SCENES ->ArgName("scene")->DenseRange(0, AllScenes)->Unit(benchmark::kMillisecond)

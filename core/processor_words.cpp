@@ -1,4 +1,4 @@
-// The processor's own answers: the one file that executes CPUID and XGETBV.
+// The processor's own answers to CPUID: the one file that executes it.
 #include <cpuid.h>
 
 #include "core/processor_words.h"
@@ -9,12 +9,6 @@ CpuidWords Cpuid(uint32_t leaf, uint32_t subleaf) {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   __cpuid_count(leaf, subleaf, eax, ebx, ecx, edx);
   return CpuidWords{eax, ebx, ecx, edx};
-}
-
-uint32_t SavedStates() {
-  uint32_t low = 0, high = 0;
-  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return low;
 }
 
 }  // namespace orv

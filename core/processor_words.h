@@ -1,8 +1,9 @@
 // The x86 processor's own answers: CPUID and XGETBV, and the SSE2 test of
-// orvmark-sse2 made from them. Only processor_words.cpp executes either
-// instruction: whatever else asks the processor (what it runs, orvmark's
-// record of its brand and identity) asks through these; orvmark-fpu, whose
-// kernel needs no answer, asks nothing.
+// orvmark-sse2 made from them. Only processor_words.cpp executes CPUID and
+// only saved_states.cpp XGETBV: whatever else asks the processor (what it
+// runs, orvmark's record of its brand and identity) asks through these.
+// orvmark-fpu, whose kernel needs no answer, asks nothing; orvmark-sse2 asks
+// HasSse2 (sse2_flag.cpp) and nothing more.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,9 @@ struct CpuidWords {
 };
 
 // CPUID with the given leaf and sub-leaf, no test of whether it exists.
-// Defined alone in processor_words.cpp, with SavedStates, so that a test
-// build can link a processor that answers otherwise.
+// Defined alone in processor_words.cpp, and SavedStates alone in
+// saved_states.cpp, so that a test build can link a processor that answers
+// otherwise.
 CpuidWords Cpuid(uint32_t leaf, uint32_t subleaf);
 
 // XCR0 through XGETBV: the state components the operating system saves on a

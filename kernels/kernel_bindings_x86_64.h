@@ -11,7 +11,7 @@
 #include "kernels/kernel_choice.h"
 #include "kernels/pair_kernel.h"
 #include "kernels/portable_kernel.h"
-#include "kernels/six_lane_kernel.h"
+#include "kernels/six_lane_beside_avx.h"
 
 namespace orv {
 
@@ -20,7 +20,7 @@ constexpr auto EveryKernelBinding(Make make) {
   return std::array{
       make(std::type_identity<Avx512WorkerBinding>{}, KernelId::Avx512),
       make(std::type_identity<Avx2WorkerBinding>{}, KernelId::Avx2),
-      make(std::type_identity<SixLaneWorkerBinding>{}, KernelId::SixLane),
+      make(std::type_identity<SixLaneBesideAvxWorkerBinding>{}, KernelId::SixLane),
       make(std::type_identity<PairWorkerBinding>{}, KernelId::Pair),
       make(std::type_identity<PortableWorkerBinding>{}, KernelId::Portable),
   };

@@ -89,6 +89,12 @@ int DoublesPerVector(KernelId kernel, const InstructionSets& sets) {
   return FactsOf(kernel).doublesPerVector;
 }
 
+std::string InstructionSetText(KernelId kernel, const InstructionSets& sets) {
+  std::string text(FactsOf(kernel).unit);
+  if (kernel == KernelId::Sve && sets.sve) text += ", " + std::to_string(sets.sveVectorBytes * 8) + "-bit";
+  return text;
+}
+
 KernelId WidestKernel(const InstructionSets& sets) {
   for (const KernelFacts& f : Facts) {
     if (KernelRuns(f.id, sets)) return f.id;

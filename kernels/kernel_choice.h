@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/instruction_sets.h"
@@ -48,6 +49,11 @@ std::optional<std::string_view> ForeignArchitecture(KernelId kernel, const Instr
 // The doubles in one of the kernel's vectors on this processor: the facts'
 // figure, or for SVE the process's vector length (0 where SVE is missing).
 int DoublesPerVector(KernelId kernel, const InstructionSets& sets);
+
+// What the kernel computes with on this processor, as results record it:
+// the facts' unit ("AVX2", "x87"), and for SVE with the process's vector
+// length ("SVE, 256-bit"; "SVE" alone where SVE is missing).
+std::string InstructionSetText(KernelId kernel, const InstructionSets& sets);
 
 // The widest kernel this processor can run (Facts lists them widest first).
 KernelId WidestKernel(const InstructionSets& sets);

@@ -24,7 +24,6 @@
 // speed.
 #include "kernels/six_lane_kernel.h"
 
-#include "core/instruction_sets.h"
 #include "core/scenes.h"
 
 #include <cstddef>
@@ -302,18 +301,11 @@ void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixe
   constants.pairStride[0] = pixelStep + pixelStep;
   constants.pairStride[1] = pixelStep + pixelStep;
   constants.allOnes = 0xFFFFFFFFu;
-  constants.clearUpperVectorState = ProcessorInstructionSets.avxState;
   constants.x0 = x0;
   constants.pixelStep = pixelStep;
 }
 
 void SixLaneKernel(const SixLaneConstants& k, double cy, uint32_t* rowBuffer) {
-  // Legacy-encoded SSE2 arithmetic runs at half speed on some processors
-  // while the upper halves of the vector registers are dirty from earlier AVX
-  // code; vzeroupper clears them (it leaves the low 128 bits, and so cy, as
-  // they are).
-  if (k.clearUpperVectorState) asm volatile("vzeroupper");
-
   TurnMemory memory;
   memory.cy = _mm_set1_pd(cy);
   memory.doubling = _mm_load_pd(k.doubling);

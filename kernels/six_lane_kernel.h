@@ -20,14 +20,11 @@ struct SixLaneConstants {
   alignas(16) double laneOffsets[2];  // (0, PixelStep): lane 1 of a pair is one column on
   alignas(16) double pairStride[2];   // (PixelStep + PixelStep) in both lanes: one pair on
   uint32_t allOnes;                   // 0xFFFFFFFF, the count source of a run-out half
-  bool clearUpperVectorState;         // ProcessorInstructionSets.avxState; see SixLaneKernel
   double x0;
   double pixelStep;
 };
 
-// Fills the constants for a scene whose column 0 lies at x0. Reads the
-// processor's answer from ProcessorInstructionSets (core/instruction_sets.h),
-// asked once before the run; until then vzeroupper is never issued.
+// Fills the constants for a scene whose column 0 lies at x0.
 void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixelStep);
 
 // The row kernel: rowBuffer holds 600 entries of 2400 on entry; on return
@@ -36,7 +33,9 @@ void PrepareSixLaneConstants(SixLaneConstants& constants, double x0, double pixe
 void SixLaneKernel(const SixLaneConstants& constants, double cy, uint32_t* rowBuffer);
 
 // Binds the kernel into RowWorker (core/row_worker.h): RowWorker<SixLaneWorkerBinding>
-// is the worker of orvmark-sse2.
+// is the worker of orvmark-sse2. orvmark, which runs AVX code in the same
+// process, binds it with a vzeroupper before each row
+// (kernels/six_lane_beside_avx.h).
 struct SixLaneWorkerBinding {
   using Constants = SixLaneConstants;
   static void Prepare(Constants& constants, double x0, double pixelStep) {

@@ -15,7 +15,9 @@ void AddSharedOptions(CLI::App& command, std::string& kernel, std::optional<int>
   command.add_option("--kernel", kernel, KernelOptionHelp())->check(CLI::IsMember(KernelNames()))->capture_default_str();
   command.add_option("--threads", threads, "workers on each rank (default: every logical processor the rank may use)")
       ->transform(WholeNumberIn(1, MaxThreads));
-  command.add_option("--json", json, "rank 0 also writes the result as JSON to FILE (- : standard output, then alone)")
+  command.add_option("--json", json,
+                     "rank 0 also writes the result as JSON to FILE "
+                     "(with -, to standard output, and the report to standard error)")
       ->check(FileNameError);
   command.add_option("--timeout", timeout, "how long a rank waits for the others before it ends the job (30s, 10m)")
       ->check(DurationText())

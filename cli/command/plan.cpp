@@ -7,6 +7,7 @@
 #include "cli/engine/planted_fault.h"
 #include "cli/host/machine.h"
 #include "cli/host/processor_budget.h"
+#include "core/instruction_sets.h"
 
 namespace orv::cli {
 namespace {
@@ -71,8 +72,8 @@ ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& vers
 }
 
 void ReadMachineBeforeRuns(ResultContext& context, const std::vector<int>& processors) {
-  context.machine = MachineBeforeRuns(processors, context.quotaProcessors, std::string(FactsOf(context.kernel).unit),
-                                      context.version);
+  context.machine = MachineBeforeRuns(processors, context.quotaProcessors,
+                                      InstructionSetText(context.kernel, ProcessorInstructionSets), context.version);
   context.processor = context.machine.brand;
 }
 

@@ -82,7 +82,9 @@ Command AddRunCommand(CLI::App& app, const std::string& version) {
   app.add_option("--warmup", options->warmup, "untimed passes before the first timed run of each figure (0: none)")
       ->transform(WholeNumberIn(0, MaxPasses))
       ->capture_default_str();
-  app.add_option("--json", options->json, "also write the result as JSON to FILE (- : standard output, then alone)")
+  app.add_option("--json", options->json,
+                 "also write the result as JSON to FILE "
+                 "(with -, to standard output, and the report to standard error)")
       ->check(FileNameError);
   app.add_option("--markdown", options->markdown,
                  "also write the runs as a Markdown table to FILE (- : standard output)")

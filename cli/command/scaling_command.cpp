@@ -45,7 +45,14 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   CatchStopSignals();
   ProgressLine progress(std::cerr, StderrIsTerminal());
   ScalingListener listener;
-  listener.progress = [&progress](const ScalingProgress& p) { progress.Update(ScalingProgressText(p)); };
+  // Each thread count's first pass is a step: a line of its own in a log.
+  listener.progress = [&progress](const ScalingProgress& p) {
+    if (p.pass == 1) {
+      progress.Step(ScalingProgressText(p));
+    } else {
+      progress.Update(ScalingProgressText(p));
+    }
+  };
   listener.wrongScene = [&progress](const WrongScene& wrong, int threads) {
     progress.Note(ScalingWrongSceneText(wrong, threads));
   };
@@ -94,7 +101,9 @@ Command AddScalingCommand(CLI::App& app, const std::string& version) {
       ->capture_default_str();
   command->add_option("--chart", options->chart, "draw speed against threads into FILE.png or FILE.svg")
       ->check(ChartFile());
-  command->add_option("--json", options->json, "also write the table as JSON to FILE (- : standard output, then alone)")
+  command->add_option("--json", options->json,
+                      "also write the table as JSON to FILE "
+                      "(with -, to standard output, and the report to standard error)")
       ->check(FileNameError);
   command
       ->add_option("--markdown", options->markdown, "also write the table as Markdown to FILE (- : standard output)")

@@ -73,7 +73,9 @@ Command AddStressCommand(CLI::App& app, const std::string& version) {
   command->add_option("--kernel", options->kernel, KernelOptionHelp())->check(KernelNameCheck())->capture_default_str();
   command->add_option("--threads", options->threads, "workers (default: every logical processor this process may use)")
       ->transform(WholeNumberIn(1, MaxThreads));
-  command->add_option("--json", options->json, "also write the summary as JSON to FILE (- : standard output, then alone)")
+  command->add_option("--json", options->json,
+                      "also write the summary as JSON to FILE "
+                      "(with -, to standard output, and the report to standard error)")
       ->check(FileNameError);
   return CommandAfterRunOptions(app, command, [options, duration, version] {
     std::string error;

@@ -50,7 +50,7 @@ struct MachineFacts {
   std::optional<double> measuredMhzBefore;
   std::optional<double> measuredMhzAfter;
   BuildFacts build;
-  std::string instructionSet;  // of the kernel that ran: "AVX-512", "AVX2", "SSE2", "x87"
+  std::string instructionSet;  // of the kernel that ran: "AVX-512", "AVX2", "SSE2", "x87", "SVE, 256-bit"
 
   // The mean of the clocks measured before and after, or the one measured.
   std::optional<double> MeasuredMhz() const;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace orv::cli {
@@ -22,6 +24,13 @@ void ProgressLine::Update(const std::string& text) {
                                   : std::chrono::steady_clock::duration(PlainInterval);
   if (written_ && now - lastWrite_ < interval) return;
   lastWrite_ = now;
+  written_ = true;
+  Write(text);
+}
+
+void ProgressLine::Step(const std::string& text) {
+  last_ = text;
+  lastWrite_ = clock_();
   written_ = true;
   Write(text);
 }
@@ -50,6 +59,9 @@ void ProgressLine::Write(const std::string& text) {
   out_.flush();
 }
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StderrIsTerminal() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+}
 
 }  // namespace orv::cli

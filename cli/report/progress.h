@@ -1,8 +1,9 @@
 // A progress line for long runs, written to a stream (stderr): on a terminal
 // one line rewritten in place, at most ten times a second; elsewhere (a pipe,
-// a log file) a plain line at once and then every few seconds, so that a log
-// stays readable. Lines of their own (a wrong count found) go in between
-// without being overwritten.
+// a log file, a terminal that says it is "dumb") a plain line at once, then
+// one at each new step (scaling's next thread count) and every few seconds
+// between, so that a log stays readable. Lines of their own (a wrong count
+// found) go in between without being overwritten.
 #pragma once
 
 #include <chrono>
@@ -27,6 +28,10 @@ class ProgressLine {
   // last written one has passed, otherwise kept for later.
   void Update(const std::string& text);
 
+  // The first state of a new step: written now, whatever the interval, as
+  // a plain line where it is not a terminal.
+  void Step(const std::string& text);
+
   // A line of its own, written at once and kept: on a terminal the progress
   // line is cleared first and drawn again below it.
   void Note(const std::string& line);
@@ -47,7 +52,9 @@ class ProgressLine {
   std::string last_;               // the most recent text given to Update
 };
 
-// Whether the process's standard error is a terminal.
+// Whether the process's standard error is a terminal that takes the
+// rewritten line: not where TERM says "dumb" (an editor's shell buffer,
+// some continuous-integration logs), which gets plain lines.
 bool StderrIsTerminal();
 
 }  // namespace orv::cli

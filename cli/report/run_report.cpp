@@ -65,7 +65,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
   out << ", one per processor in turn";
   if (oneCoreToo) out << "; then 1 alone, the one-core runs";
   out << '\n';
-  out << "Kernel:             " << KernelText(context.kernel) << '\n';
+  out << "Kernel:             " << KernelText(context.kernel, context.machine.instructionSet) << '\n';
   out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
       << " of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations";

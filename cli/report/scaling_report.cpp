@@ -13,7 +13,7 @@ std::string ScalingHeaderText(const ResultContext& context, const std::vector<in
   std::string text = "orvmark " + context.version + " scaling\n";
   text += "Processor:  " + context.processor + "\n";
   text += MachineLines(context.machine, 12);
-  text += "Kernel:     " + KernelText(context.kernel) + "\n";
+  text += "Kernel:     " + KernelText(context.kernel, context.machine.instructionSet) + "\n";
   text += "Threads:    " + ProcessorList(threadCounts) + ", one a processor; speed the median of " +
           Counted(static_cast<uint64_t>(context.passes), "pass", "passes");
   if (context.warmupPasses > 0) {

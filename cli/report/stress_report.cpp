@@ -9,12 +9,20 @@
 #include "cli/report/text_format.h"
 
 namespace orv::cli {
+namespace {
+
+// A pass that took over this many times the median's time: the process was
+// stopped (Ctrl-Z, a debugger) or starved by other work, and the summary says
+// so beside the speeds.
+constexpr double StoppedPassFactor = 3.0;
+
+}  // namespace
 
 std::string StressHeaderText(const ResultContext& context, const std::vector<int>& processors) {
   std::string text = "orvmark " + context.version + " stress test\n";
   text += "Processor:  " + context.processor + "\n";
   text += MachineLines(context.machine, 12);
-  text += "Kernel:     " + KernelText(context.kernel) + "\n";
+  text += "Kernel:     " + KernelText(context.kernel, context.machine.instructionSet) + "\n";
   // Worker i runs on processors[i % size].
   std::vector<int> used = processors;
   if (static_cast<int>(used.size()) > context.threads) used.resize(static_cast<size_t>(context.threads));
@@ -44,7 +52,7 @@ std::string StressProgressText(std::chrono::seconds elapsed, std::chrono::second
                                double speed, int errors) {
   char text[160];
   char speedText[48] = "";
-  if (speed > 0) std::snprintf(speedText, sizeof speedText, " | %.1f M iterations/s", speed);
+  if (speed > 0) std::snprintf(speedText, sizeof speedText, " | speed %.1f M iterations/s", speed);
   std::snprintf(text, sizeof text, "stress %s elapsed, %s left | %s%s | %s", ClockText(elapsed).c_str(),
                 ClockText(duration - elapsed).c_str(), Counted(static_cast<uint64_t>(passes), "pass", "passes").c_str(),
                 speedText, Counted(static_cast<uint64_t>(errors), "error", "errors").c_str());
@@ -81,6 +89,14 @@ std::string StressSummaryText(const BenchmarkResult& result) {
     std::snprintf(line, sizeof line, "Speed:       min %.1f, median %.1f, max %.1f M iterations/s\n", speed.min,
                   speed.median, speed.max);
     text += line;
+    // Every pass is the same work: one that took this many times the
+    // median's time did not lose it to the processor.
+    if (speed.min > 0 && speed.median > StoppedPassFactor * speed.min) {
+      std::snprintf(line, sizeof line,
+                    "Slow pass:   %.1f times the median's time: the process was stopped or starved\n",
+                    speed.median / speed.min);
+      text += line;
+    }
   }
   const std::map<int, int> byProcessor = WrongRowsByProcessor(wrongScenes);
   if (!byProcessor.empty()) {

@@ -50,6 +50,11 @@ std::string KernelText(KernelId kernel) {
   return std::string(facts.name) + " (" + std::string(facts.unit) + ")";
 }
 
+std::string KernelText(KernelId kernel, const std::string& instructionSet) {
+  if (instructionSet.empty()) return KernelText(kernel);
+  return std::string(FactsOf(kernel).name) + " (" + instructionSet + ")";
+}
+
 std::string ProcessorList(const std::vector<int>& processors) {
   std::string text;
   for (size_t i = 0; i < processors.size(); ++i) {

@@ -28,6 +28,10 @@ std::string ClockText(std::chrono::seconds duration);
 // A kernel's name and its unit: "six-lane (SSE2)".
 std::string KernelText(KernelId kernel);
 
+// A kernel's name and the instruction set it ran with, as the machine record
+// has it ("sve (SVE, 256-bit)"); its unit where that is empty.
+std::string KernelText(KernelId kernel, const std::string& instructionSet);
+
 // Processors, or thread counts, as a list: "0,1,2,5".
 std::string ProcessorList(const std::vector<int>& processors);
 

@@ -1,13 +1,18 @@
-// Which kernels a processor runs, and which one a run takes, against sets of
-// instruction sets made up for the purpose.
+// Which kernels a processor runs, and which one a run takes: from x86's
+// words as the manuals define them and this processor's flags, and against
+// sets of instruction sets made up for the purpose.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "core/instruction_sets.h"
+#include "core/instruction_sets_x86.h"
 #include "kernels/kernel_choice.h"
 #include "tests/kernels/kernel_cases.h"
+#include "tests/support/x86_processor_facts.h"
 
 namespace orv {
 namespace {
@@ -42,30 +47,53 @@ TEST(KernelChoice, NamesAndFacts) {
   }
 }
 
+// Which kernels an x86 processor runs and which one a run takes, from what
+// the processor and its system say: the words of CPUID and XGETBV, as the
+// processor manuals define their bits, read as orvmark reads them; and this
+// processor's choice against the flags Linux lists for it. The order of
+// preference is docs/kernels.md's: avx512 where AVX-512 (F, DQ, BW, VL) is
+// there and the system saves its registers, else avx2, else six-lane.
 TEST(KernelChoice, WhatRunsAndWhatIsTaken) {
+  using namespace x86_facts;
   struct Case {
-    InstructionSets sets;
+    X86FeatureWords words;
     bool avx2Runs, avx512Runs;
     KernelId widest;
     const char* why;
   };
-  constexpr Architecture X86 = Architecture::X86;
   const Case cases[] = {
-      {{X86, false, false, false}, false, false, KernelId::SixLane, "no AVX: the six-lane kernel"},
-      {{X86, true, false, false}, false, false, KernelId::SixLane, "AVX without AVX2"},
-      {{X86, true, true, false}, true, false, KernelId::Avx2, "AVX2, as here"},
+      {{1, 0, 0, 0}, false, false, KernelId::SixLane, "no AVX: the six-lane kernel"},
+      {{7, OsXsave | Avx, 0, YmmSaved}, false, false, KernelId::SixLane, "AVX without AVX2"},
+      {{7, OsXsave | Avx, Avx2, 0x3}, false, false, KernelId::SixLane, "AVX2, its registers not saved"},
+      {{7, OsXsave | Avx, Avx2, YmmSaved}, true, false, KernelId::Avx2, "AVX2, as here"},
+      {{7, OsXsave | Avx, Avx2 | Avx512All, YmmSaved}, true, false, KernelId::Avx2, "AVX-512, only YMM saved"},
+      {{7, OsXsave | Avx, Avx2 | Avx512F, ZmmSaved}, true, false, KernelId::Avx2, "AVX-512 F alone"},
       // AVX-512's counts have been held against the reference on a processor
       // that runs it: taken wherever processor and system support it.
-      {{X86, true, true, true}, true, true, KernelId::Avx512, "AVX-512 runs and is taken"},
+      {{7, OsXsave | Avx, Avx2 | Avx512All, ZmmSaved}, true, true, KernelId::Avx512, "AVX-512 runs and is taken"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_TRUE(KernelRuns(KernelId::Pair, c.sets));
-    EXPECT_TRUE(KernelRuns(KernelId::SixLane, c.sets));
-    EXPECT_EQ(KernelRuns(KernelId::Avx2, c.sets), c.avx2Runs);
-    EXPECT_EQ(KernelRuns(KernelId::Avx512, c.sets), c.avx512Runs);
-    EXPECT_EQ(WidestKernel(c.sets), c.widest);
+    const InstructionSets sets = InstructionSetsFromWords(c.words);
+    EXPECT_TRUE(KernelRuns(KernelId::Pair, sets));
+    EXPECT_TRUE(KernelRuns(KernelId::SixLane, sets));
+    EXPECT_EQ(KernelRuns(KernelId::Avx2, sets), c.avx2Runs);
+    EXPECT_EQ(KernelRuns(KernelId::Avx512, sets), c.avx512Runs);
+    EXPECT_EQ(WidestKernel(sets), c.widest);
   }
+
+  // This processor, where it is an x86 one: what auto takes, by the flags
+  // Linux lists.
+  InitInstructionSets();
+  if (ProcessorInstructionSets.architecture != Architecture::X86) {
+    GTEST_SKIP() << "the words' cases passed; this processor is no x86 one to compare with its flags";
+  }
+  const std::set<std::string> flags = CpuinfoFlags();
+  if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo flags to compare with";
+  const KernelId here = HasAvx512(flags) ? KernelId::Avx512 : flags.count("avx2") ? KernelId::Avx2 : KernelId::SixLane;
+  EXPECT_EQ(WidestKernel(ProcessorInstructionSets), here) << FactsOf(here).name;
+  EXPECT_EQ(KernelRuns(KernelId::Avx2, ProcessorInstructionSets), flags.count("avx2") == 1);
+  EXPECT_EQ(KernelRuns(KernelId::Avx512, ProcessorInstructionSets), HasAvx512(flags));
 }
 
 TEST(KernelChoice, EachArchitectureRunsItsOwnKernelsAndThePortableOne) {
@@ -99,6 +127,26 @@ TEST(KernelChoice, EachArchitectureRunsItsOwnKernelsAndThePortableOne) {
   // The portable kernel is auto's choice only where nothing else runs.
   EXPECT_EQ(WidestKernel({Architecture::Other}), KernelId::Portable);
   EXPECT_EQ(WidestKernel({X86}), KernelId::SixLane);
+}
+
+// What a result records that the kernel computed with: SVE with its length.
+TEST(KernelChoice, InstructionSetTextGivesSvesVectorLength) {
+  constexpr Architecture Arm = Architecture::Aarch64;
+  struct Case {
+    KernelId kernel;
+    InstructionSets sets;
+    const char* text;
+  };
+  const Case cases[] = {
+      {KernelId::Sve, {Arm, false, false, false, true, true, 16}, "SVE, 128-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true, true, 32}, "SVE, 256-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true, true, 256}, "SVE, 2048-bit"},
+      {KernelId::Sve, {Arm, false, false, false, true}, "SVE"},  // no SVE here: no length to give
+      {KernelId::Neon, {Arm, false, false, false, true, true, 64}, "NEON"},
+      {KernelId::Avx512, {Architecture::X86, true, true, true}, "AVX-512"},
+      {KernelId::Pair, {Architecture::X86}, "x87"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstructionSetText(c.kernel, c.sets), c.text) << c.text;
 }
 
 TEST(KernelChoice, KernelsOfAnotherArchitectureSaySo) {

@@ -22,7 +22,6 @@
 #                            cmplepd and movmskpd (the loop turn) and mulsd,
 #                            addsd and subsd (the tail); the whole file has
 #                            nothing of the x87 unit and no VEX instruction
-#                            but vzeroupper
 #   avx2 FILE...             vmulpd, vaddpd and vsubpd on ymm registers, the
 #                            integer compare vpcmpgtq and vzeroupper; no zmm
 #   avx512 FILE...           vmulpd, vaddpd and vsubpd on zmm registers, the
@@ -32,6 +31,7 @@
 #   vex-only-in REGEX FILE...  every VEX or EVEX instruction, as the text
 #                            "function: instruction" with the function's
 #                            demangled name, matches REGEX
+#   no-vex FILE...           no VEX or EVEX instruction at all
 set -euo pipefail
 
 objdump=$1
@@ -42,10 +42,6 @@ sse_arithmetic='[[:space:]]v?(add|sub|mul|div|sqrt|min|max|cmp|u?comi)[sp][sd][[
 
 # shellcheck source=/dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/machine_code_checks.sh"
-
-# Prints "function: instruction" for every VEX or EVEX instruction (their
-# mnemonics alone begin with v among what compilers emit).
-vex_sites() { function_sites "$1" "v[a-z]"; }
 
 run_check() {
   local check=$1
@@ -78,8 +74,8 @@ run_check() {
         listing=$(disassemble "$file")
         refuse "$file" "$listing" "$x87" "x87 instructions"
         refuse "$file" "$listing" "$fma_x86" "fused multiply-adds"
-        sites=$(vex_sites "$file" | grep -Ev -- ': vzeroupper$' || true)
-        [ -z "$sites" ] || fail "$(basename "$file") has VEX instructions other than vzeroupper:"$'\n'"$(head -5 <<<"$sites")"
+        sites=$(vex_sites "$file")
+        [ -z "$sites" ] || fail "$(basename "$file") has VEX instructions:"$'\n'"$(head -5 <<<"$sites")"
         ;;
       avx2 | avx512)
         listing=$(disassemble "$file")
@@ -101,6 +97,10 @@ run_check() {
       vex-only-in)
         sites=$(vex_sites "$file" | grep -Ev -- "$regex" || true)
         [ -z "$sites" ] || fail "$(basename "$file") has VEX/EVEX instructions outside /$regex/:"$'\n'"$(head -5 <<<"$sites")"
+        ;;
+      no-vex)
+        sites=$(vex_sites "$file")
+        [ -z "$sites" ] || fail "$(basename "$file") has VEX/EVEX instructions:"$'\n'"$(head -5 <<<"$sites")"
         ;;
       *) fail "unknown check $check" ;;
     esac

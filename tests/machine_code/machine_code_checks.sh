@@ -1,9 +1,9 @@
 # Sourced by the machine-code checks (check_vector_code.sh,
 # check_arm_vector_code.sh, check_no_fma.sh, windows/check_instruction_sets.sh),
 # after they set $objdump: the instructions they look for, a count of
-# failures, disassembly, the instructions by function, the checks that a
-# listing has or lacks a pattern, and the walk over the command line's groups
-# "CHECK FILE... [-- CHECK FILE...]...".
+# failures, disassembly, the instructions by function (x86's VEX and EVEX
+# ones among them), the checks that a listing has or lacks a pattern, and the
+# walk over the command line's groups "CHECK FILE... [-- CHECK FILE...]...".
 
 # Fused multiply-adds, which round a*b+c once where every count the kernels
 # make comes from a product and a sum each rounded on its own:
@@ -34,6 +34,10 @@ function_sites() {  # function_sites FILE FIRST
     /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
     $0 ~ ("^[[:space:]]*[0-9a-f]+:[[:space:]]+" first) { sub(/^[[:space:]]*[0-9a-f]+:[[:space:]]*/, ""); print fn ": " $0 }'
 }
+
+# Prints "function: instruction" for every x86 VEX or EVEX instruction of
+# FILE (their mnemonics alone begin with v among what compilers emit).
+vex_sites() { function_sites "$1" "v[a-z]"; }
 
 # Prints the instruction lines of the functions of FILE whose demangled name
 # starts with NAME (an extended regular expression).

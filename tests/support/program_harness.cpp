@@ -137,7 +137,8 @@ Ended Started::Wait(std::chrono::seconds limit) {
   waited_ = true;
   const double processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_), err_, processor};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_), err_, processor,
+          WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 Started::Read Started::ReadSome(int timeoutMs) {

@@ -24,6 +24,7 @@ struct Ended {
   std::string out;
   std::string err;
   double processorSeconds = 0;  // user and system time of all its threads
+  int signal = 0;               // the signal that ended it; 0 where it exited
 };
 
 // A directory of the test's own under the system's temporary directory,

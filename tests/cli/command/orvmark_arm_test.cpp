@@ -164,6 +164,12 @@ TEST_F(OrvmarkOnArm, OnePassOfEachKernelItRunsIsValidWithTheExactCount) {
     EXPECT_NE(run.err.find("Result: valid"), std::string::npos) << "the report goes to standard error";
     const json result = json::parse(run.out);  // nothing but the JSON
     EXPECT_EQ(result["kernel"], kernel);
+    // What it computed with, SVE with the emulated processor's vector length,
+    // in the machine record and the header.
+    const std::string set =
+        kernel == "sve" ? "SVE, " + std::to_string(here_.sveBytes * 8) + "-bit" : kernel == "neon" ? "NEON" : "C++";
+    EXPECT_EQ(result["machine"]["instruction_set"], set);
+    EXPECT_NE(run.err.find("\nKernel:             " + kernel + " (" + set + ")\n"), std::string::npos) << run.err;
     EXPECT_EQ(result["passes"], 1);
     EXPECT_EQ(result["iterations"], scene_sums::ProductRulePassTotal);
     EXPECT_EQ(result["expected_iterations"], scene_sums::ProductRulePassTotal);

@@ -125,7 +125,7 @@ const char* const SystemPattern = R"(System:     Linux.*; orvmark [0-9.]+ built 
 const char* const ClockPattern = R"(Clock:      (\d{1,3}(,\d{3})* MHz measured|not measured); \S.*)";
 
 const char* const ProgressPattern =
-    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
+    R"(stress \d+:\d\d elapsed, \d+:\d\d left \| (1 pass|\d+ passes)( \| speed \d+\.\d M iterations/s)? \| (1 error|\d+ errors))";
 
 TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
   const int threads = std::min<int>(2, static_cast<int>(AffinityProcessors().size()));
@@ -306,9 +306,11 @@ std::vector<std::string> Hidden(const std::vector<std::string>& names) {
 }
 
 // Two stop signals 10 ms apart, of either kind: the second ends the process
-// at once, and no pending file of any output is left. Should the run have
-// ended its scene between the two, it exits with the first one's code, its
-// files in place.
+// at once, by that signal itself, and no pending file of any output is left.
+// Should the run have ended its scene and written everything between the
+// two, it exits with the first one's code, its files in place and written
+// before the second was sent; a run that ignored the second signal would
+// write them after, at the end of its scene.
 TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
   struct Case {
     const char* line;
@@ -328,9 +330,17 @@ TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
     ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
     run->Signal(c.first);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double secondAt = program_harness::SecondsOf(now);
     run->Signal(c.second);
     const Ended r = run->Wait(std::chrono::seconds(120));
-    EXPECT_TRUE(r.exitCode == -1 || r.exitCode == 128 + c.first) << r.exitCode << "\n" << r.err;
+    if (r.signal != c.second) {
+      // Only a run that had ended before the second signal may end otherwise.
+      ASSERT_EQ(r.exitCode, 128 + c.first) << "ended by signal " << r.signal << "\n" << r.err;
+      ASSERT_TRUE(fs::exists(Work("f.json")));
+      EXPECT_LT(ModifiedAt(Work("f.json")), secondAt) << "written after the second signal, which was ignored";
+    }
     EXPECT_EQ(Hidden(FilesMade()), std::vector<std::string>{});
     for (const std::string& name : FilesMade()) fs::remove(Work(name));
   }
@@ -527,6 +537,27 @@ TEST_F(LongRuns, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   }
 }
 
+// A terminal that says it is "dumb" (TERM=dumb: no cursor control) gets
+// plain lines, as a pipe does, with no escape sequence.
+TEST_F(LongRuns, ProgressOnADumbTerminalIsPlainLines) {
+  int terminal = -1;
+  int program = -1;
+  ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+  Started run(Arguments("/usr/bin/env", std::string("TERM=dumb ") + ORVMARK + " stress --duration 1s --threads 1"), dir_,
+              "", program, terminal);
+  ASSERT_TRUE(run.spawned());
+  const Ended r = run.Wait();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find('\033'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), r.err.find("\r\n")) << "only the terminal's own line ends";
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_FALSE(lines.empty()) << r.err;
+  for (std::string line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_TRUE(std::regex_match(line, std::regex(ProgressPattern))) << line;
+  }
+}
+
 // Reads a PNG back with cairo: its size and how many pixels have the colour.
 struct PngFacts {
   int width = 0;
@@ -585,6 +616,13 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
   }
   patterns.push_back("Every count exact");
   ExpectLinesMatch(Lines(r.out), patterns);
+  // Off a terminal, the progress is a line a thread count, each at its pass.
+  std::vector<std::string> progress;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    progress.push_back("scaling " + std::to_string(counts[i]) + (counts[i] == 1 ? " thread" : " threads") + " \\(" +
+                       std::to_string(i + 1) + " of " + std::to_string(counts.size()) + "\\), pass 1 of 1");
+  }
+  ExpectLinesMatch(Lines(r.err), progress);
 
   const json j = json::parse(ReadFile(Work("scaling.json")));
   EXPECT_EQ(j["command"], "scaling");

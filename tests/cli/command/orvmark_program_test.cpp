@@ -174,18 +174,20 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
     std::vector<const char*> shown;
     std::vector<const char*> notShown;
   };
+  // What --json - does, said plainly.
+  const char* const JsonDash = "(with -, to standard output, and the report to standard error)";
   const HelpCase helps[] = {
       {"--help", "Usage: orvmark [OPTIONS] [SUBCOMMAND]",
        {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling", "compare"},
        {"--duration"}},
       {"run --help", "Usage: orvmark run [OPTIONS]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv"},
+       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv", JsonDash},
        {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
-      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json"},
+      {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json", JsonDash},
        {"--runs", "--warmup"}},
       {"scaling --help", "Usage: orvmark scaling [OPTIONS]",
-       {"--passes", "--warmup", "--chart", "--json", "--markdown", "--csv"}, {"--runs"}},
+       {"--passes", "--warmup", "--chart", "--json", "--markdown", "--csv", JsonDash}, {"--runs"}},
       {"compare --help", "Usage: orvmark compare [OPTIONS] results...", {"--json", "--markdown", "--csv"},
        {"--runs", "--kernel", "--warmup", "Subcommands:"}},
   };
@@ -718,12 +720,18 @@ TEST_F(Orvmark, NumbersWithLeadingZerosAreDecimal) {
   EXPECT_EQ(big.err, "orvmark: --threads: 01025 is not from 1 to 1024\n");
 }
 
+// The six-lane kernel's sum of the scene with the planted fault's count at
+// the row and column: one more, or one less where the count is 2400.
+uint32_t SixLaneSumWithFault(int scene, int row, int column) {
+  const uint32_t count =
+      reference::SceneCounts(scene, reference::RealParts::FirstSixByAdditions)[row * ImageSize + column];
+  return scene_sums::FirstSixByAdditions[scene] + (count == IterationLimit ? -1u : 1u);
+}
+
 TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   // Run 2, pass 3, scene 5, row 300, column 7.
-  const uint32_t count =
-      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
   const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];  // 47,006,478
-  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const uint32_t got = SixLaneSumWithFault(5, 300, 7);
   const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 2 --passes 3 --json result.json",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 3 5 300 7'");
   EXPECT_EQ(run.exitCode, 1);
@@ -747,14 +755,31 @@ TEST_F(Orvmark, PlantedWrongCountMakesItsRunInvalidWithPassAndScene) {
   EXPECT_EQ(result["runs"][0]["mismatches"], json::array());
 }
 
+// Scene 0, the last a pass renders, is checked as every other: a wrong count
+// there is named by its scene, in the run's lines, the last line and the JSON.
+TEST_F(Orvmark, PlantedWrongCountInSceneZeroIsNamedByItsScene) {
+  // Run 1, pass 1, scene 0 (whose sum is 144,531,206), row 599, column 599.
+  const OrvmarkRun run = Run("--kernel six-lane --threads 2 --runs 1 --passes 1 --warmup 0 --json -",
+                             ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='1 1 0 599 599'");
+  EXPECT_EQ(run.exitCode, 1);
+  const uint32_t got = SixLaneSumWithFault(0, 599, 599);
+  // With the JSON on standard output, the text goes to standard error.
+  const std::string named = std::string("pass 1, scene 0: expected 144,531,206, got ") +
+                            (got > scene_sums::FirstSixByAdditions[0] ? "144,531,207" : "144,531,205") + "\n";
+  EXPECT_NE(run.err.find("\n    wrong sum: " + named), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\norvmark: run 1 is invalid: " + named)) << run.err;
+  const json result = json::parse(run.out);
+  ASSERT_EQ(result["runs"][0]["mismatches"].size(), 2u) << run.out;
+  EXPECT_EQ(result["runs"][0]["mismatches"][1]["scene"], 0);
+  EXPECT_EQ(result["runs"][0]["mismatches"][1]["got"], got);
+}
+
 // The one-core runs are checked as every run is: a wrong count in one (the
 // planted fault's run numbers go on from every processor's runs to them)
 // makes the result invalid and is told as the one-core run's.
 TEST_F(Orvmark, WrongCountInAOneCoreRunMakesTheResultInvalid) {
-  const uint32_t count =
-      reference::SceneCounts(5, reference::RealParts::FirstSixByAdditions)[300 * ImageSize + 7];
   const uint32_t sceneFive = scene_sums::FirstSixByAdditions[5];
-  const uint32_t got = sceneFive - count + (count == IterationLimit ? count - 1 : count + 1);
+  const uint32_t got = SixLaneSumWithFault(5, 300, 7);
   const OrvmarkRun run = Run("--kernel six-lane --runs 1 --passes 1 --warmup 0 --json result.json",
                              ORVMARK_WITH_FAULT, "ORVMARK_PLANTED_FAULT='2 1 5 300 7'");
   EXPECT_EQ(run.exitCode, 1);

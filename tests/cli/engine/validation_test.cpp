@@ -44,6 +44,36 @@ TEST(CheckRun, NamesPassSceneExpectedAndGot) {
   EXPECT_EQ(found[1].got, SixLaneSums[4] + 1);
 }
 
+// A wrong sum in each edge of the run, the first and last scene and pass,
+// is named with its pass and scene after its pass's total, and is the one a
+// report names first.
+TEST(CheckRun, NamesAWrongSumInTheFirstAndLastSceneAndPass) {
+  struct Case {
+    int pass, scene;  // pass from 0 here; named from 1
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, 0, "first pass, scene 0 (rendered last)"},
+      {9, 0, "last pass, scene 0"},
+      {0, 7, "first pass, scene 7 (rendered first)"},
+      {9, 7, "last pass, scene 7"},
+  };
+  for (const Case& c : cases) {
+    RunSums sums = SumsOf(SixLaneSums, 10);
+    sums.At(c.pass, c.scene) -= 3;
+    const std::vector<WrongSum> found = CheckRun(KernelId::SixLane, sums);
+    ASSERT_EQ(found.size(), 2u) << c.what;
+    EXPECT_EQ(found[0].pass, c.pass + 1) << c.what;
+    EXPECT_EQ(found[0].scene, WrongSum::AllScenes) << c.what;
+    EXPECT_EQ(found[0].got, scene_sums::FirstSixByAdditionsPassTotal - 3) << c.what;
+    EXPECT_EQ(found[1].pass, c.pass + 1) << c.what;
+    EXPECT_EQ(found[1].scene, c.scene) << c.what;
+    EXPECT_EQ(found[1].expected, SixLaneSums[c.scene]) << c.what;
+    EXPECT_EQ(found[1].got, SixLaneSums[c.scene] - 3) << c.what;
+    EXPECT_EQ(FirstWrongSum(found).scene, c.scene) << c.what;
+  }
+}
+
 TEST(CheckRun, TheOtherRulesSumsDifferInScenesOneAndTwo) {
   // Product-rule counts held against the six-lane kernel's rule, and back.
   for (const auto& [kernel, sums] : {std::pair{KernelId::SixLane, SumsOf(ProductSums, 1)},

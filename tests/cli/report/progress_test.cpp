@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "cli/report/progress.h"
 
@@ -59,6 +60,26 @@ TEST(ProgressLine, TerminalRewritesOneLineAtMostTenTimesASecond) {
 
   line.Finish();
   EXPECT_EQ(out.str(), Clear);
+}
+
+// A new step (scaling's next thread count) is written at once, however soon
+// after the last line, off a terminal too: a log gets a line a step.
+TEST(ProgressLine, EachStepIsWrittenAtOnce) {
+  const auto shown = [](bool terminal) {
+    FakeClock clock;
+    std::ostringstream out;
+    ProgressLine line(out, terminal, clock.Reader());
+    for (const char* step : {"1 thread", "2 threads"}) {
+      line.Step(std::string(step) + ", pass 1");  // at once
+      clock.now += 10ms;
+      line.Update(std::string(step) + ", pass 2");  // too soon after the step, on either
+    }
+    line.Finish();
+    return out.str();
+  };
+  const std::string clear = Clear;
+  EXPECT_EQ(shown(false), "1 thread, pass 1\n2 threads, pass 1\n");
+  EXPECT_EQ(shown(true), clear + "1 thread, pass 1" + clear + "2 threads, pass 1" + clear);
 }
 
 TEST(ProgressLine, NothingToClearWhenNothingWasShown) {

@@ -72,11 +72,11 @@ TEST(StressReport, MismatchLines) {
 
 TEST(StressReport, ProgressLineSaysTimePassesSpeedAndErrors) {
   EXPECT_EQ(StressProgressText(std::chrono::seconds(75), std::chrono::seconds(600), 12, 1523.46, 1),
-            "stress 1:15 elapsed, 8:45 left | 12 passes | 1523.5 M iterations/s | 1 error");
+            "stress 1:15 elapsed, 8:45 left | 12 passes | speed 1523.5 M iterations/s | 1 error");
   EXPECT_EQ(StressProgressText(std::chrono::seconds(0), std::chrono::seconds(30), 0, 0, 0),
             "stress 0:00 elapsed, 0:30 left | 0 passes | 0 errors");
   EXPECT_EQ(StressProgressText(std::chrono::seconds(9), std::chrono::seconds(30), 1, 1000, 2),
-            "stress 0:09 elapsed, 0:21 left | 1 pass | 1000.0 M iterations/s | 2 errors");
+            "stress 0:09 elapsed, 0:21 left | 1 pass | speed 1000.0 M iterations/s | 2 errors");
 }
 
 // A stress run as RunStress records it: a run a pass.
@@ -141,6 +141,35 @@ TEST(StressReport, SummaryCountsErrorsAndNamesTheProcessors) {
       << StressSummaryText(clean);
   EXPECT_NE(stopped.find("Speed:       no complete pass"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("every count exact"), std::string::npos) << stopped;
+}
+
+// A pass that took over three times the median's time (every pass is the
+// same work) is said to be the process's, not the processor's.
+TEST(StressReport, APassOverThreeTimesTheMediansTimeIsSaidToBeStoppedOrStarved) {
+  struct Case {
+    std::vector<double> speeds;
+    const char* note;  // nullptr: none
+  };
+  const Case cases[] = {
+      {{1500, 1600, 499}, "Slow pass:   3.0 times the median's time: the process was stopped or starved\n"},
+      {{1500, 1600, 198.1, 1550}, "Slow pass:   7.7 times the median's time: the process was stopped or starved\n"},
+      {{1500, 1600, 500}, nullptr},   // three times exactly: not over
+      {{1500, 1600, 1400}, nullptr},  // an ordinary spread
+  };
+  for (const Case& c : cases) {
+    BenchmarkResult r = StressRun(KernelId::Avx2, 4, std::chrono::seconds(60));
+    for (double speed : c.speeds) r.runs.push_back(Pass(speed));
+    const std::string text = StressSummaryText(r);
+    SCOPED_TRACE(text);
+    const size_t speedLine = text.find("\nSpeed:       min ");
+    ASSERT_NE(speedLine, std::string::npos);
+    const size_t next = text.find('\n', speedLine + 1) + 1;
+    if (c.note) {
+      EXPECT_EQ(text.substr(next, std::string(c.note).size()), c.note);
+    } else {
+      EXPECT_EQ(text.find("Slow pass"), std::string::npos);
+    }
+  }
 }
 
 TEST(StressReport, Json) {

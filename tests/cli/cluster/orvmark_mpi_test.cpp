@@ -353,8 +353,8 @@ TEST_F(ClusterRuns, HelpAndVersionComeOnceFromRankZero) {
   }
 }
 
-// Bad input on every rank, and on one rank only: one line from rank 0, every
-// rank ends with 2, no rank waits for ever.
+// Bad input on every rank, and on one rank only, and ranks given different
+// work: one line from rank 0, every rank ends with 2, no rank waits for ever.
 TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
   const std::vector<std::string> good = {"run", "--threads", "1", "--runs", "1", "--passes", "1"};
   const std::string host = HostName();
@@ -378,6 +378,20 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
       {"ranks 1 and 2",
        {{1, "", {"stress", "--duration", "10s"}}, {2, "", {"stress", "--duration", "10"}}},
        "orvmark-mpi: rank 1 on " + host + ": --duration: .* \\(and 1 more rank\\)"},
+      // Good input, but not the same work on every rank: refused before any
+      // of it (a time-out of its own keeps a rank waiting at a meeting the
+      // others never reach from holding the test).
+      {"other passes",
+       {{1, "", {"run", "--threads", "1", "--passes", "2"}}, {2, "", {"run", "--threads", "1", "--passes", "3"}}},
+       "orvmark-mpi: not the same work on every rank: ranks 1-2 have --passes 3 where rank 0 has --passes 2"},
+      {"other runs",
+       {{2, "", {"run", "--threads", "1", "--runs", "2", "--passes", "1", "--timeout", "5s"}},
+        {1, "", {"run", "--threads", "1", "--runs", "3", "--passes", "1", "--timeout", "5s"}}},
+       "orvmark-mpi: not the same work on every rank: rank 2 has --runs 3 where rank 0 has --runs 2"},
+      {"run beside stress",
+       {{1, "", {"run", "--threads", "1", "--timeout", "5s"}},
+        {2, "", {"stress", "--threads", "1", "--duration", "5s", "--timeout", "5s"}}},
+       "orvmark-mpi: not the same work on every rank: ranks 1-2 have stress where rank 0 has run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -404,45 +404,63 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
   }
 }
 
-// A rank that does not reach a meeting in time, here one whose run takes
-// far longer than the others' time-out: the rank that gave up names the
-// meeting and ends the job (rank 0 waits for the run's figures; another rank,
-// its figures sent, at the check of the counts that follows). A rank killed in its run: mpirun ends the job.
-// Either way no rank waits for ever, and no result is claimed.
+// A rank that does not reach a meeting in time, here one stopped (SIGSTOP)
+// once the run has begun, every rank given the same work: the rank that gave
+// up names the meeting and ends the job (rank 0 waits at the start of the
+// run or for its figures; another rank, its figures sent, at the check of the
+// counts that follows). A rank killed in its run: mpirun ends the job. Either
+// way no rank waits for ever, and no result is claimed.
 TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
-  // Every rank meets the others twice before the run (the check of the
-  // command line, its start): well within the time-out even on two loaded
-  // processors.
-  const std::vector<std::string> quick = {"run",      "--threads", "1",  "--runs",   "1", "--passes",
-                                         "1",        "--timeout", "4s", "--warmup", "0"};
-  std::vector<std::string> slow = quick;
-  slow[6] = "200";
+  // Every rank meets the others three times before the run (the check of
+  // the command line, of the work, the run's start): well within the
+  // time-out even on two loaded processors. Ten passes take seconds, time
+  // for the stop to come within the run; the report on standard error
+  // (the JSON, which no rank gets to, on standard output).
+  const std::vector<std::string> work = {"run",       "--threads", "1",        "--runs", "1", "--passes", "10",
+                                         "--timeout", "4s",        "--warmup", "0",      "--json", "-"};
+  // The lagging rank writes its process id, then becomes the program.
+  std::vector<std::string> lagging = {"-c", "echo $$ > lagging.pid && exec \"$0\" \"$@\"", ORVMARK_MPI};
+  lagging.insert(lagging.end(), work.begin(), work.end());
   // coreutils' timeout starts its rank as its child and kills it after a second.
   std::vector<std::string> killed = {"-s", "KILL", "1", ORVMARK_MPI};
-  killed.insert(killed.end(), slow.begin(), slow.end());
+  killed.insert(killed.end(), work.begin(), work.end());
   struct Case {
     const char* what;
     std::vector<Ranks> contexts;
+    bool stopLagging;  // stop the rank of lagging.pid once rank 0's report has begun
     int exitCode;
     std::string line;  // on standard error, or "" for none asked
   };
   const std::vector<Case> cases = {
-      {"lagging", {{2, "", quick}, {1, "", slow}}, 2,
+      {"lagging", {{2, "", work}, {1, "", lagging, "/bin/sh"}}, true, 2,
        "orvmark-mpi: rank [01] on " + HostName() +
-           ": the other ranks did not reach (the end of run 1|the check of every rank's counts) within 4 s; "
-           "ending the job\n"},
-      {"killed", {{2, "", quick}, {1, "", killed, "/usr/bin/timeout"}}, 128 + SIGKILL, ""},
+           ": the other ranks did not reach (the start of run 1|the end of run 1|the check of "
+           "every rank's counts) within 4 s; ending the job\n"},
+      {"killed", {{2, "", work}, {1, "", killed, "/usr/bin/timeout"}}, false, 128 + SIGKILL, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
-    const Ended r = Run(c.contexts);
+    std::unique_ptr<Started> started = Start(c.contexts);
+    ASSERT_TRUE(started && started->spawned());
+    pid_t stopped = 0;
+    if (c.stopLagging) {
+      // Rank 0's header comes after every rank has joined the job.
+      ASSERT_TRUE(started->WaitForLineStarting("orvmark-mpi ", Limit));
+      stopped = static_cast<pid_t>(std::stol(ReadFile(Work("lagging.pid"))));
+      ASSERT_GT(stopped, 0);
+      kill(stopped, SIGSTOP);
+    }
+    const Ended r = started->Wait(Limit);
+    // Should the job outlive the test's limit, the stopped rank goes on (to end by itself).
+    if (stopped > 0) kill(stopped, SIGCONT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     if (!c.line.empty()) {
       EXPECT_TRUE(std::regex_search(r.err, std::regex(c.line))) << r.err;
     }
-    EXPECT_EQ(r.out.find("Result:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Result:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
   }
 }
 

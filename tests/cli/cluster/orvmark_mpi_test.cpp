@@ -76,21 +76,35 @@ class ClusterRuns : public testing::Test {
   // the SIGTERM mpirun passes on and its SIGKILL after it; it also delays
   // the end of a job whose rank ended with an exit code other than 0.
   std::vector<std::string> Launcher(int graceSeconds) const {
-    std::vector<std::string> line;
-    if (geteuid() == 0) line = {"/usr/bin/env", "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
-    // Under the leak checker, whole stacks for what Open MPI keeps to the end,
-    // so that its suppressions can name the library (tests/lsan.supp): the
-    // libraries are built without frame pointers; and no table of the
-    // suppressions used on standard error.
-    if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
+    std::vector<std::string> line = LeakCheckerEnvironment();
+    if (geteuid() == 0) {
       if (line.empty()) line.emplace_back("/usr/bin/env");
-      line.push_back(std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0:print_suppressions=0");
+      line.insert(line.end(), {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"});
     }
     for (const char* word : {MPIRUN, "-q", "--oversubscribe", "--bind-to", "none", "--mca", "btl", "self,vader"}) {
       line.emplace_back(word);
     }
     if (graceSeconds > 0) line.insert(line.end(), {"--mca", "odls_base_sigkill_timeout", std::to_string(graceSeconds)});
     return line;
+  }
+
+  // Under the leak checker, whole stacks for what Open MPI keeps to the end,
+  // so that its suppressions can name the library (tests/lsan.supp): the
+  // libraries are built without frame pointers; and no table of the
+  // suppressions used on standard error. Else nothing.
+  static std::vector<std::string> LeakCheckerEnvironment() {
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    if (leakOptions == nullptr) return {};
+    return {"/usr/bin/env", std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0:print_suppressions=0"};
+  }
+
+  // One rank started without mpirun, a job of its own (an MPI singleton),
+  // whose own exit code is the one the test sees.
+  std::unique_ptr<Started> StartSingleton(const std::vector<std::string>& arguments) {
+    std::vector<std::string> line = LeakCheckerEnvironment();
+    line.emplace_back(ORVMARK_MPI);
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return program_harness::StartWithPipe(line, dir_);
   }
 
   std::unique_ptr<Started> Start(const std::vector<Ranks>& contexts, const std::string& program = ORVMARK_MPI,
@@ -461,6 +475,29 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
     }
     EXPECT_EQ(r.err.find("Result:"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// A rank's own exit code after a stop signal, seen where nothing stands
+// between: a singleton stress test, ended by each signal it stops for, ends
+// with 128 and the signal's number, as orvmark stress does, and says which.
+TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
+  struct Case {
+    int signal;
+    const char* name;
+    int exitCode;
+  };
+  const Case cases[] = {{SIGTERM, "SIGTERM", 143}, {SIGINT, "SIGINT", 130}, {SIGHUP, "SIGHUP", 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Started> started = StartSingleton({"stress", "--duration", "1m", "--threads", "2", "--json", "s.json"});
+    ASSERT_TRUE(started && started->spawned());
+    ASSERT_TRUE(started->WaitForLineStarting("stress ", Limit));
+    started->Signal(c.signal);
+    const Ended r = started->Wait(Limit);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string(", stopped by ") + c.name + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(json::parse(ReadFile(Work("s.json")))["stopped_by"], c.name);
   }
 }
 

@@ -50,6 +50,7 @@ RankRow RankRowOf(const nlohmann::ordered_json& document) {
     row.speed = speed.is_null() ? 0 : speed.at("median").get<double>();
     row.passes = document.at("passes").get<int>();
     row.errors = document.at("errors").get<int>();
+    row.elapsedSeconds = document.at("elapsed_seconds").get<double>();
   } else {
     row.speed = document.at("median_million_iterations_per_second").get<double>();
   }
@@ -125,11 +126,14 @@ std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSign
                                      size_t wrongScenes, bool valid) {
   int passes = 0;
   int ranksWrong = 0;
+  double elapsed = 0;
   for (const RankRow& row : rows) {
     passes += row.passes;
     if (row.errors > 0) ++ranksWrong;
+    elapsed = std::max(elapsed, row.elapsedSeconds);
   }
-  return "\nStress test on " + Counted(rows.size(), "rank", "ranks") + ", " + ClockText(duration) +
+  return "\nStress test on " + Counted(rows.size(), "rank", "ranks") + ", " +
+         ClockText(std::chrono::seconds(static_cast<long long>(elapsed))) + " of " + ClockText(duration) +
          (stopSignal ? ", stopped by " + SignalName(stopSignal) : std::string()) + "\n" + StressTableText(rows) +
          "Passes:     " + std::to_string(passes) + " on all ranks together\n" +
          "Errors:     " + Counted(wrongScenes, "wrong scene", "wrong scenes") + " on " +

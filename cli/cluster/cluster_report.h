@@ -61,6 +61,7 @@ struct RankRow {
   bool valid = false;
   int passes = 0;  // stress
   int errors = 0;  // stress: wrong scenes
+  double elapsedSeconds = 0;  // stress: how long it ran
 };
 
 RankRow RankRowOf(const nlohmann::ordered_json& document);
@@ -82,8 +83,9 @@ std::string ClusterRunSummaryText(const std::vector<ClusterRunRecord>& runs, con
 // "orvmark-mpi 0.53 stress test on 3 ranks" and the duration.
 std::string ClusterStressHeaderText(const std::string& version, int ranks, std::chrono::seconds duration);
 
-// After the stress test: how it ended, the table of ranks, the passes and
-// wrong scenes of all ranks together, the verdict.
+// After the stress test: how long it ran (the longest rank's time) of the
+// duration and how it ended, the table of ranks, the passes and wrong scenes
+// of all ranks together, the verdict.
 std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSignal, const std::vector<RankRow>& rows,
                                      size_t wrongScenes, bool valid);
 

@@ -480,7 +480,8 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
 
 // A rank's own exit code after a stop signal, seen where nothing stands
 // between: a singleton stress test, ended by each signal it stops for, ends
-// with 128 and the signal's number, as orvmark stress does, and says which.
+// with 128 and the signal's number, as orvmark stress does, and says which
+// and how long it ran.
 TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
   struct Case {
     int signal;
@@ -490,13 +491,19 @@ TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
   const Case cases[] = {{SIGTERM, "SIGTERM", 143}, {SIGINT, "SIGINT", 130}, {SIGHUP, "SIGHUP", 129}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<Started> started = StartSingleton({"stress", "--duration", "1m", "--threads", "2", "--json", "s.json"});
     ASSERT_TRUE(started && started->spawned());
     ASSERT_TRUE(started->WaitForLineStarting("stress ", Limit));
     started->Signal(c.signal);
     const Ended r = started->Wait(Limit);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
-    EXPECT_NE(r.out.find(std::string(", stopped by ") + c.name + "\n"), std::string::npos) << r.out;
+    // Stopped soon after its start: the time run, no longer than the test has waited, of the minute asked for.
+    std::smatch head;
+    ASSERT_TRUE(std::regex_search(r.out, head, std::regex(R"(\nStress test on 1 rank, 0:(\d\d) of 1:00, stopped by )" +
+                                                          std::string(c.name) + "\n")))
+        << r.out;
+    EXPECT_LE(std::chrono::seconds(std::stoi(head[1])), std::chrono::steady_clock::now() - start) << head[0];
     EXPECT_EQ(json::parse(ReadFile(Work("s.json")))["stopped_by"], c.name);
   }
 }
@@ -505,6 +512,7 @@ TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
 // odls_base_sigkill_timeout says): every rank stops after its scene, rank 0
 // writes the summary and the JSON.
 TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
+  const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<Started> started =
       Start({{3, "", {"stress", "--duration", "10m", "--threads", "2", "--json", "s.json"}}}, ORVMARK_MPI, 5);
   ASSERT_TRUE(started && started->spawned());
@@ -512,8 +520,13 @@ TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   started->Signal(SIGINT);
   const Ended r = started->Wait(Limit);
+  const auto ran = std::chrono::steady_clock::now() - start;
   EXPECT_NE(r.exitCode, -1) << "mpirun ended by a signal";
-  EXPECT_NE(r.out.find(", stopped by SIGTERM\n"), std::string::npos) << r.out << r.err;
+  // The time the ranks ran, no longer than the test has waited, of the ten minutes asked for.
+  std::smatch head;
+  ASSERT_TRUE(std::regex_search(r.out, head, std::regex(R"(\nStress test on 3 ranks, (\d+):(\d\d) of 10:00, stopped by SIGTERM\n)")))
+      << r.out << r.err;
+  EXPECT_LE(std::chrono::seconds(std::stoi(head[1]) * 60 + std::stoi(head[2])), ran) << head[0];
   EXPECT_NE(r.out.find("Result:     every count exact on every rank\n"), std::string::npos) << r.out;
   const json j = json::parse(ReadFile(Work("s.json")));
   EXPECT_EQ(j["stopped_by"], "SIGTERM");

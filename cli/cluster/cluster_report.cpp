@@ -77,6 +77,14 @@ size_t Widest(const std::vector<RankRow>& rows, std::string NodeFacts::*field, s
 
 }  // namespace
 
+std::string RankPlacementText(int rank, const std::string& host, const std::vector<int>& processors, int threads) {
+  const std::string where = processors.empty() ? "processors unknown"
+                            : processors.size() == 1 ? "processor " + RangeList(processors)
+                                                     : "processors " + RangeList(processors);
+  return "rank " + std::to_string(rank) + " on " + host + ": " + where + " (" +
+         Counted(static_cast<uint64_t>(threads), "thread", "threads") + ")\n";
+}
+
 std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup) {
   std::string text = "orvmark-mpi " + version + ": " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks") + ", " +
                      Counted(static_cast<uint64_t>(runs), "run", "runs") + " of " +

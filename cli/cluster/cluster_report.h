@@ -70,6 +70,12 @@ RankRow RankRowOf(const nlohmann::ordered_json& document);
 // slowest's; a rank with no speed (no complete pass) comes first, at 0.
 std::vector<RankRow> SlowestFirst(std::vector<RankRow> rows);
 
+// Where a rank runs, a line for rank 0 to write under its header: "rank 2
+// on HOST: processors 4-7 (4 threads)" (its affinity mask, in the list form
+// of taskset -c), so that a rank bound where it should not be shows before
+// any work.
+std::string RankPlacementText(int rank, const std::string& host, const std::vector<int>& processors, int threads);
+
 // "orvmark-mpi 0.53: 3 ranks, 3 runs of 10 passes of the eight scenes on
 // every rank, after 1 untimed pass".
 std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup);

@@ -1,7 +1,8 @@
 // What rank 0 of orvmark-mpi makes of the ranks' results, apart from MPI:
 // the cluster's figure of a run, the ranks sorted slowest first, a rank's
-// row read from its document, the tables, and a wrong scene told by rank,
-// host and processor. Every expected value is worked out by hand.
+// row read from its document, the line of a rank's processors, the tables,
+// the stress summary's time, and a wrong scene told by rank, host and
+// processor. Every expected value is worked out by hand.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -183,6 +184,23 @@ TEST(ClusterRanks, TablesHaveAHeadAndALinePerRankInTheirOrder) {
                                                           "16", "30", "2", "250.0"}));
   // A rank with no complete pass shows no speed.
   EXPECT_EQ(Fields(stress[3]), (std::vector<std::string>{"2", "n2", "CPU C", "1", "0", "0", "-"}));
+}
+
+// The line under the header that tells where a rank runs: its affinity
+// mask in the list form of taskset -c, and its threads.
+TEST(ClusterPlacement, NamesTheRanksProcessorsAsTasksetListsThem) {
+  struct Case {
+    std::vector<int> processors;
+    int threads;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{4, 5, 6, 7}, 4, "rank 2 on n2: processors 4-7 (4 threads)\n"},    // one run of four
+      {{0, 2, 3, 9}, 2, "rank 2 on n2: processors 0,2-3,9 (2 threads)\n"},  // gaps; fewer threads than processors
+      {{5}, 1, "rank 2 on n2: processor 5 (1 thread)\n"},                  // one alone
+      {{}, 3, "rank 2 on n2: processors unknown (3 threads)\n"},           // no mask read: workers unbound
+  };
+  for (const Case& c : cases) EXPECT_EQ(RankPlacementText(2, "n2", c.processors, c.threads), c.line);
 }
 
 // The stress summary's first line: the time the longest rank ran, of the

@@ -48,13 +48,41 @@ std::string HostName() {
   return host;
 }
 
-// The processors of this test's affinity mask: every rank's, as mpirun
-// binds none of them.
-int AllowedProcessors() {
+// The processors of this test's affinity mask, in order: every rank's, as
+// mpirun binds none of them.
+std::vector<int> AffinityOfThisTest() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  return CPU_COUNT(&set);
+  std::vector<int> processors;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+  for (int p = 0; p < CPU_SETSIZE; ++p) {
+    if (CPU_ISSET(p, &set)) processors.push_back(p);
+  }
+  return processors;
+}
+
+int AllowedProcessors() { return static_cast<int>(AffinityOfThisTest().size()); }
+
+// Processors in the list form taskset -c reads and the system writes
+// (/sys/devices/system/cpu/online): runs of consecutive processors as
+// FIRST-LAST, joined by commas.
+std::string TasksetList(const std::vector<int>& processors) {
+  std::string text;
+  size_t i = 0;
+  while (i < processors.size()) {
+    size_t j = i;
+    while (j + 1 < processors.size() && processors[j + 1] == processors[j] + 1) ++j;
+    text += (text.empty() ? "" : ",") + std::to_string(processors[i]) +
+            (j > i ? "-" + std::to_string(processors[j]) : std::string());
+    i = j + 1;
+  }
+  return text;
+}
+
+// The line under rank 0's header that tells where a rank runs.
+std::string PlacementLine(int rank, const std::vector<int>& processors, int threads) {
+  return "rank " + std::to_string(rank) + " on " + HostName() + ": processor" + (processors.size() == 1 ? " " : "s ") +
+         TasksetList(processors) + " (" + std::to_string(threads) + " threads)\n";
 }
 
 // One app context of an MPMD command line: its rank count, an environment
@@ -100,8 +128,10 @@ class ClusterRuns : public testing::Test {
 
   // One rank started without mpirun, a job of its own (an MPI singleton),
   // whose own exit code is the one the test sees.
-  std::unique_ptr<Started> StartSingleton(const std::vector<std::string>& arguments) {
+  // Under taskset -c LIST where a list is given.
+  std::unique_ptr<Started> StartSingleton(const std::vector<std::string>& arguments, const std::string& taskset = "") {
     std::vector<std::string> line = LeakCheckerEnvironment();
+    if (!taskset.empty()) line.insert(line.end(), {"/usr/bin/taskset", "-c", taskset});
     line.emplace_back(ORVMARK_MPI);
     line.insert(line.end(), arguments.begin(), arguments.end());
     return program_harness::StartWithPipe(line, dir_);
@@ -219,6 +249,10 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^orvmark-mpi \d+\.\d+: 3 ranks, 2 runs of 1 pass of the )"
                                                   R"(eight scenes on every rank, after 1 untimed pass\n)")))
       << r.out;
+  // Under it, where each rank runs: unbound, on every processor of this test's mask.
+  std::string placements;
+  for (int rank = 0; rank < 3; ++rank) placements += PlacementLine(rank, AffinityOfThisTest(), 2);
+  EXPECT_NE(r.out.find(" untimed pass\n" + placements + "run 1: "), std::string::npos) << r.out;
   const std::string number = R"(\d+\.\d)";
   EXPECT_TRUE(std::regex_search(r.out, std::regex("run 1: " + number + " M iterations/s for the cluster \\(" +
                                                   R"((2,996,772,075|2,996,771,820))" + " iterations in ")))
@@ -448,7 +482,7 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
   const std::vector<Case> cases = {
       {"lagging", {{2, "", work}, {1, "", lagging, "/bin/sh"}}, true, 2,
        "orvmark-mpi: rank [01] on " + HostName() +
-           ": the other ranks did not reach (the start of run 1|the end of run 1|the check of "
+           ": the other ranks did not reach (the ranks' processors|the start of run 1|the end of run 1|the check of "
            "every rank's counts) within 4 s; ending the job\n"},
       {"killed", {{2, "", work}, {1, "", killed, "/usr/bin/timeout"}}, false, 128 + SIGKILL, ""},
   };
@@ -505,6 +539,32 @@ TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
         << r.out;
     EXPECT_LE(std::chrono::seconds(std::stoi(head[1])), std::chrono::steady_clock::now() - start) << head[0];
     EXPECT_EQ(json::parse(ReadFile(Work("s.json")))["stopped_by"], c.name);
+  }
+}
+
+// The processors a rank names under the header are its affinity mask: a
+// singleton started under taskset on two of this test's processors, apart
+// where the test has processors apart, names those two.
+TEST_F(ClusterRuns, SingletonNamesTheProcessorsOfItsAffinityMask) {
+  const std::vector<int> mine = AffinityOfThisTest();
+  if (mine.size() < 2) GTEST_SKIP() << "one processor: no two to choose";
+  const std::vector<int> chosen = {mine.front(), mine.back()};
+  const std::string taskset = std::to_string(chosen[0]) + "," + std::to_string(chosen[1]);
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", "--threads", "2", "--runs", "1", "--passes", "1", "--warmup", "0"},
+      {"stress", "--threads", "2", "--duration", "1s"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::unique_ptr<Started> started = StartSingleton(command, taskset);
+    ASSERT_TRUE(started && started->spawned());
+    const Ended r = started->Wait(Limit);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    // After the header's line (run) or lines (stress, with its duration).
+    const size_t at = command[0] == "run" ? 1 : 2;
+    EXPECT_EQ(lines[at] + "\n", PlacementLine(0, chosen, 2)) << r.out;
   }
 }
 

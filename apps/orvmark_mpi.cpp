@@ -3,8 +3,9 @@
 // own affinity mask. Rank 0 writes the cluster's figure and the table of
 // ranks, or every wrong scene named by rank, host and processor, and the
 // JSON. Every rank ends with the same exit code: 0 valid, 1 a wrong count on
-// any rank, 2 bad input on any rank (or a rank that did not answer in time),
-// 130/143 when the launcher passed on SIGINT/SIGTERM to a stress test.
+// any rank, 2 bad input on any rank, ranks given different work (or a rank
+// that did not answer in time), 130/143/129 when a stress test was stopped by
+// SIGINT/SIGTERM/SIGHUP.
 #include <exception>
 #include <iostream>
 

@@ -1,8 +1,11 @@
 // orvmark-mpi through the real launcher on this one machine: three ranks of
 // two threads each (mpirun --oversubscribe -np 3), a valid run and its
-// cluster figure, the table of ranks, a planted wrong count on rank 2 alone
-// in a run and in a stress test, bad input on every rank and on one, a rank
-// that lags past the time-out or is killed, and SIGINT given to mpirun.
+// cluster figure, where each rank runs, the table of ranks, a planted wrong
+// count on rank 2 alone in a run and in a stress test, bad input on every
+// rank and on one, ranks given different work, a rank that lags past the
+// time-out or is killed, and SIGINT given to mpirun; and one rank started
+// without mpirun (a singleton), for what the launcher hides: its own exit
+// code after a signal, and the processors of a mask taskset gave it.
 // Every start has a time limit of its own and fails on it.
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -3,8 +3,9 @@
 // own affinity mask. Rank 0 writes the cluster's figure and the table of
 // ranks, or every wrong scene named by rank, host and processor, and the
 // JSON. Every rank ends with the same exit code: 0 valid, 1 a wrong count on
-// any rank, 2 bad input on any rank (or a rank that did not answer in time),
-// 130/143 when the launcher passed on SIGINT/SIGTERM to a stress test.
+// any rank, 2 bad input on any rank, ranks given different work (or a rank
+// that did not answer in time), 130/143/129 when a stress test was stopped by
+// SIGINT/SIGTERM/SIGHUP.
 #include <exception>
 #include <iostream>
 
@@ -25,22 +26,28 @@ int main(int argc, char** argv) {
   KeepStandardOutputErrors();
   // The job's ranks, before anything else is asked of MPI.
   const World world = JoinWorld(&argc, &argv);
-  // What was asked for, read on every rank; help and the version from rank 0.
+  // What was asked for, read on every rank.
   const ClusterCommandLine parsed = ParseClusterCommandLine(argc, argv, ORVMARK_VERSION);
   SetMeetingLimit(parsed.timeout);
-  if (parsed.exitCode && *parsed.exitCode == ExitValid) {
-    if (world.rank == 0) std::cout << parsed.output << std::flush;
-    LeaveWorld();
-    return ExitValid;
-  }
-  // What the processor can run, asked once, before any worker exists.
-  InitInstructionSets();
   int exitCode = ExitValid;
   try {
     // A refusal on any rank is every rank's, told once by rank 0.
-    if (parsed.exitCode) {
-      exitCode = AgreeOnInput(world, parsed.error);
-    } else if (parsed.command == ClusterCommand::Stress) {
+    exitCode = AgreeOnInput(world, parsed.exitCode == ExitRefused ? parsed.error : "");
+    // Every rank was given the same work, or none does any.
+    if (exitCode == ExitValid) exitCode = AgreeOnWork(world, WorkOf(parsed));
+  } catch (const std::exception& e) {
+    AbortWorld(e.what(), ExitRefused);
+  }
+  // Help or the version, from rank 0; or the refusal, told already.
+  if (exitCode != ExitValid || parsed.exitCode) {
+    if (exitCode == ExitValid && world.rank == 0) std::cout << parsed.output << std::flush;
+    LeaveWorld();
+    return exitCode;
+  }
+  // What the processor can run, asked once, before any worker exists.
+  InitInstructionSets();
+  try {
+    if (parsed.command == ClusterCommand::Stress) {
       exitCode = ClusterStressCommand(world, parsed.stress, ORVMARK_VERSION);
     } else {
       exitCode = ClusterRunCommand(world, parsed.run, ORVMARK_VERSION);

@@ -50,6 +50,7 @@ RankRow RankRowOf(const nlohmann::ordered_json& document) {
     row.speed = speed.is_null() ? 0 : speed.at("median").get<double>();
     row.passes = document.at("passes").get<int>();
     row.errors = document.at("errors").get<int>();
+    row.elapsedSeconds = document.at("elapsed_seconds").get<double>();
   } else {
     row.speed = document.at("median_million_iterations_per_second").get<double>();
   }
@@ -75,6 +76,14 @@ size_t Widest(const std::vector<RankRow>& rows, std::string NodeFacts::*field, s
 }
 
 }  // namespace
+
+std::string RankPlacementText(int rank, const std::string& host, const std::vector<int>& processors, int threads) {
+  const std::string where = processors.empty() ? "processors unknown"
+                            : processors.size() == 1 ? "processor " + RangeList(processors)
+                                                     : "processors " + RangeList(processors);
+  return "rank " + std::to_string(rank) + " on " + host + ": " + where + " (" +
+         Counted(static_cast<uint64_t>(threads), "thread", "threads") + ")\n";
+}
 
 std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup) {
   std::string text = "orvmark-mpi " + version + ": " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks") + ", " +
@@ -125,11 +134,14 @@ std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSign
                                      size_t wrongScenes, bool valid) {
   int passes = 0;
   int ranksWrong = 0;
+  double elapsed = 0;
   for (const RankRow& row : rows) {
     passes += row.passes;
     if (row.errors > 0) ++ranksWrong;
+    elapsed = std::max(elapsed, row.elapsedSeconds);
   }
-  return "\nStress test on " + Counted(rows.size(), "rank", "ranks") + ", " + ClockText(duration) +
+  return "\nStress test on " + Counted(rows.size(), "rank", "ranks") + ", " +
+         ClockText(std::chrono::seconds(static_cast<long long>(elapsed))) + " of " + ClockText(duration) +
          (stopSignal ? ", stopped by " + SignalName(stopSignal) : std::string()) + "\n" + StressTableText(rows) +
          "Passes:     " + std::to_string(passes) + " on all ranks together\n" +
          "Errors:     " + Counted(wrongScenes, "wrong scene", "wrong scenes") + " on " +

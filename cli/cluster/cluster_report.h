@@ -61,6 +61,7 @@ struct RankRow {
   bool valid = false;
   int passes = 0;  // stress
   int errors = 0;  // stress: wrong scenes
+  double elapsedSeconds = 0;  // stress: how long it ran
 };
 
 RankRow RankRowOf(const nlohmann::ordered_json& document);
@@ -68,6 +69,12 @@ RankRow RankRowOf(const nlohmann::ordered_json& document);
 // The rows sorted slowest first (ties by rank), each with its speed over the
 // slowest's; a rank with no speed (no complete pass) comes first, at 0.
 std::vector<RankRow> SlowestFirst(std::vector<RankRow> rows);
+
+// Where a rank runs, a line for rank 0 to write under its header: "rank 2
+// on HOST: processors 4-7 (4 threads)" (its affinity mask, in the list form
+// of taskset -c), so that a rank bound where it should not be shows before
+// any work.
+std::string RankPlacementText(int rank, const std::string& host, const std::vector<int>& processors, int threads);
 
 // "orvmark-mpi 0.53: 3 ranks, 3 runs of 10 passes of the eight scenes on
 // every rank, after 1 untimed pass".
@@ -82,8 +89,9 @@ std::string ClusterRunSummaryText(const std::vector<ClusterRunRecord>& runs, con
 // "orvmark-mpi 0.53 stress test on 3 ranks" and the duration.
 std::string ClusterStressHeaderText(const std::string& version, int ranks, std::chrono::seconds duration);
 
-// After the stress test: how it ended, the table of ranks, the passes and
-// wrong scenes of all ranks together, the verdict.
+// After the stress test: how long it ran (the longest rank's time) of the
+// duration and how it ended, the table of ranks, the passes and wrong scenes
+// of all ranks together, the verdict.
 std::string ClusterStressSummaryText(std::chrono::seconds duration, int stopSignal, const std::vector<RankRow>& rows,
                                      size_t wrongScenes, bool valid);
 

@@ -41,9 +41,14 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
   const bool lead = world.rank == 0;
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
+  // Where every rank runs, under the header, before any work.
+  const std::vector<std::string> placements =
+      GatherTexts(RankPlacementText(world.rank, world.host, plan.processors, plan.context.threads),
+                  "the ranks' processors");
   if (lead) {
-    report << ClusterRunHeaderText(version, world.size, plan.runs, plan.context.passes, plan.context.warmupPasses)
-           << std::flush;
+    report << ClusterRunHeaderText(version, world.size, plan.runs, plan.context.passes, plan.context.warmupPasses);
+    for (const std::string& placement : placements) report << placement;
+    report << std::flush;
   }
 
   // Fresh workers for every run, started and bound before the ranks meet;

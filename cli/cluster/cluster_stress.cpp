@@ -39,7 +39,15 @@ int ClusterStressCommand(const World& world, const StressOptions& options, const
   const bool lead = world.rank == 0;
   const bool jsonOnStdout = options.json && *options.json == "-";
   std::ostream& report = jsonOnStdout ? std::cerr : std::cout;
-  if (lead) report << ClusterStressHeaderText(version, world.size, options.duration) << std::flush;
+  // Where every rank runs, under the header, before any work.
+  const std::vector<std::string> placements =
+      GatherTexts(RankPlacementText(world.rank, world.host, plan.processors, plan.context.threads),
+                  "the ranks' processors");
+  if (lead) {
+    report << ClusterStressHeaderText(version, world.size, options.duration);
+    for (const std::string& placement : placements) report << placement;
+    report << std::flush;
+  }
 
   ProgressLine progress(std::cerr, lead && StderrIsTerminal());
   // Rank 0 writes every wrong scene as it learns of it: its own at once,

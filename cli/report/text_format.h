@@ -35,4 +35,8 @@ std::string KernelText(KernelId kernel, const std::string& instructionSet);
 // Processors, or thread counts, as a list: "0,1,2,5".
 std::string ProcessorList(const std::vector<int>& processors);
 
+// Numbers (processors, ranks) in the list form of Linux and taskset -c, each
+// run of consecutive ascending numbers as its ends: "0-2,5,8-9".
+std::string RangeList(const std::vector<int>& numbers);
+
 }  // namespace orv::cli

@@ -1,9 +1,11 @@
 // What rank 0 of orvmark-mpi makes of the ranks' results, apart from MPI:
 // the cluster's figure of a run, the ranks sorted slowest first, a rank's
-// row read from its document, the tables, and a wrong scene told by rank,
-// host and processor. Every expected value is worked out by hand.
+// row read from its document, the line of a rank's processors, the tables,
+// the stress summary's time, and a wrong scene told by rank, host and
+// processor. Every expected value is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
@@ -84,7 +86,7 @@ TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
   const auto stress = nlohmann::ordered_json::parse(R"({
     "rank": 1, "host": "n1", "program": "orvmark", "processor": "CPU A", "command": "stress", "kernel": "pair",
     "machine": {"brand": "CPU A", "processors_allowed": 2}, "threads": 2, "valid": true,
-    "passes": 7, "errors": 0,
+    "passes": 7, "errors": 0, "elapsed_seconds": 12.5,
     "million_iterations_per_second": {"min": 90.0, "median": 95.5, "max": 99.0}})");
   const RankRow s = RankRowOf(stress);
   EXPECT_EQ(s.rank, 1);
@@ -92,6 +94,7 @@ TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
   EXPECT_EQ(s.node.processor, "CPU A");
   EXPECT_EQ(s.passes, 7);
   EXPECT_EQ(s.errors, 0);
+  EXPECT_DOUBLE_EQ(s.elapsedSeconds, 12.5);
   EXPECT_DOUBLE_EQ(s.speed, 95.5);
   // No complete pass: no speed.
   auto none = stress;
@@ -181,6 +184,51 @@ TEST(ClusterRanks, TablesHaveAHeadAndALinePerRankInTheirOrder) {
                                                           "16", "30", "2", "250.0"}));
   // A rank with no complete pass shows no speed.
   EXPECT_EQ(Fields(stress[3]), (std::vector<std::string>{"2", "n2", "CPU C", "1", "0", "0", "-"}));
+}
+
+// The line under the header that tells where a rank runs: its affinity
+// mask in the list form of taskset -c, and its threads.
+TEST(ClusterPlacement, NamesTheRanksProcessorsAsTasksetListsThem) {
+  struct Case {
+    std::vector<int> processors;
+    int threads;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{4, 5, 6, 7}, 4, "rank 2 on n2: processors 4-7 (4 threads)\n"},    // one run of four
+      {{0, 2, 3, 9}, 2, "rank 2 on n2: processors 0,2-3,9 (2 threads)\n"},  // gaps; fewer threads than processors
+      {{5}, 1, "rank 2 on n2: processor 5 (1 thread)\n"},                  // one alone
+      {{}, 3, "rank 2 on n2: processors unknown (3 threads)\n"},           // no mask read: workers unbound
+  };
+  for (const Case& c : cases) EXPECT_EQ(RankPlacementText(2, "n2", c.processors, c.threads), c.line);
+}
+
+// The stress summary's first line: the time the longest rank ran, of the
+// duration asked for, and the signal that stopped it.
+TEST(ClusterStressSummary, TellsTheTimeRunOfTheDuration) {
+  RankRow early = Row(0, 100);
+  early.elapsedSeconds = 9.7;
+  RankRow late = Row(1, 100);
+  late.elapsedSeconds = 10.4;
+  struct Case {
+    const char* what;
+    std::vector<RankRow> rows;
+    int stopSignal;
+    std::string first;
+  };
+  const std::vector<Case> cases = {
+      // Stopped after ten seconds of a minute: the later rank's 10.4 s, in whole seconds.
+      {"stopped", {early, late}, SIGTERM, "Stress test on 2 ranks, 0:10 of 1:00, stopped by SIGTERM"},
+      // Run to its end: a rank ends the scene under way after the minute.
+      {"to its end", {[] { RankRow r = Row(0, 100); r.elapsedSeconds = 60.9; return r; }()}, 0,
+       "Stress test on 1 rank, 1:00 of 1:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = ClusterStressSummaryText(std::chrono::seconds(60), c.stopSignal, c.rows, 0, true);
+    ASSERT_GE(test_text::Lines(text).size(), 2u) << text;
+    EXPECT_EQ(test_text::Lines(text)[1], c.first) << text;
+  }
 }
 
 TEST(ClusterWrongScene, TravelsAsJsonAndIsToldWithRankHostAndProcessor) {

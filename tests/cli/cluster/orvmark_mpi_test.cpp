@@ -1,8 +1,11 @@
 // orvmark-mpi through the real launcher on this one machine: three ranks of
 // two threads each (mpirun --oversubscribe -np 3), a valid run and its
-// cluster figure, the table of ranks, a planted wrong count on rank 2 alone
-// in a run and in a stress test, bad input on every rank and on one, a rank
-// that lags past the time-out or is killed, and SIGINT given to mpirun.
+// cluster figure, where each rank runs, the table of ranks, a planted wrong
+// count on rank 2 alone in a run and in a stress test, bad input on every
+// rank and on one, ranks given different work, a rank that lags past the
+// time-out or is killed, and SIGINT given to mpirun; and one rank started
+// without mpirun (a singleton), for what the launcher hides: its own exit
+// code after a signal, and the processors of a mask taskset gave it.
 // Every start has a time limit of its own and fails on it.
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -48,13 +51,41 @@ std::string HostName() {
   return host;
 }
 
-// The processors of this test's affinity mask: every rank's, as mpirun
-// binds none of them.
-int AllowedProcessors() {
+// The processors of this test's affinity mask, in order: every rank's, as
+// mpirun binds none of them.
+std::vector<int> AffinityOfThisTest() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  return CPU_COUNT(&set);
+  std::vector<int> processors;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+  for (int p = 0; p < CPU_SETSIZE; ++p) {
+    if (CPU_ISSET(p, &set)) processors.push_back(p);
+  }
+  return processors;
+}
+
+int AllowedProcessors() { return static_cast<int>(AffinityOfThisTest().size()); }
+
+// Processors in the list form taskset -c reads and the system writes
+// (/sys/devices/system/cpu/online): runs of consecutive processors as
+// FIRST-LAST, joined by commas.
+std::string TasksetList(const std::vector<int>& processors) {
+  std::string text;
+  size_t i = 0;
+  while (i < processors.size()) {
+    size_t j = i;
+    while (j + 1 < processors.size() && processors[j + 1] == processors[j] + 1) ++j;
+    text += (text.empty() ? "" : ",") + std::to_string(processors[i]) +
+            (j > i ? "-" + std::to_string(processors[j]) : std::string());
+    i = j + 1;
+  }
+  return text;
+}
+
+// The line under rank 0's header that tells where a rank runs.
+std::string PlacementLine(int rank, const std::vector<int>& processors, int threads) {
+  return "rank " + std::to_string(rank) + " on " + HostName() + ": processor" + (processors.size() == 1 ? " " : "s ") +
+         TasksetList(processors) + " (" + std::to_string(threads) + " threads)\n";
 }
 
 // One app context of an MPMD command line: its rank count, an environment
@@ -76,21 +107,37 @@ class ClusterRuns : public testing::Test {
   // the SIGTERM mpirun passes on and its SIGKILL after it; it also delays
   // the end of a job whose rank ended with an exit code other than 0.
   std::vector<std::string> Launcher(int graceSeconds) const {
-    std::vector<std::string> line;
-    if (geteuid() == 0) line = {"/usr/bin/env", "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
-    // Under the leak checker, whole stacks for what Open MPI keeps to the end,
-    // so that its suppressions can name the library (tests/lsan.supp): the
-    // libraries are built without frame pointers; and no table of the
-    // suppressions used on standard error.
-    if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
+    std::vector<std::string> line = LeakCheckerEnvironment();
+    if (geteuid() == 0) {
       if (line.empty()) line.emplace_back("/usr/bin/env");
-      line.push_back(std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0:print_suppressions=0");
+      line.insert(line.end(), {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"});
     }
     for (const char* word : {MPIRUN, "-q", "--oversubscribe", "--bind-to", "none", "--mca", "btl", "self,vader"}) {
       line.emplace_back(word);
     }
     if (graceSeconds > 0) line.insert(line.end(), {"--mca", "odls_base_sigkill_timeout", std::to_string(graceSeconds)});
     return line;
+  }
+
+  // Under the leak checker, whole stacks for what Open MPI keeps to the end,
+  // so that its suppressions can name the library (tests/lsan.supp): the
+  // libraries are built without frame pointers; and no table of the
+  // suppressions used on standard error. Else nothing.
+  static std::vector<std::string> LeakCheckerEnvironment() {
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    if (leakOptions == nullptr) return {};
+    return {"/usr/bin/env", std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0:print_suppressions=0"};
+  }
+
+  // One rank started without mpirun, a job of its own (an MPI singleton),
+  // whose own exit code is the one the test sees.
+  // Under taskset -c LIST where a list is given.
+  std::unique_ptr<Started> StartSingleton(const std::vector<std::string>& arguments, const std::string& taskset = "") {
+    std::vector<std::string> line = LeakCheckerEnvironment();
+    if (!taskset.empty()) line.insert(line.end(), {"/usr/bin/taskset", "-c", taskset});
+    line.emplace_back(ORVMARK_MPI);
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return program_harness::StartWithPipe(line, dir_);
   }
 
   std::unique_ptr<Started> Start(const std::vector<Ranks>& contexts, const std::string& program = ORVMARK_MPI,
@@ -205,6 +252,10 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^orvmark-mpi \d+\.\d+: 3 ranks, 2 runs of 1 pass of the )"
                                                   R"(eight scenes on every rank, after 1 untimed pass\n)")))
       << r.out;
+  // Under it, where each rank runs: unbound, on every processor of this test's mask.
+  std::string placements;
+  for (int rank = 0; rank < 3; ++rank) placements += PlacementLine(rank, AffinityOfThisTest(), 2);
+  EXPECT_NE(r.out.find(" untimed pass\n" + placements + "run 1: "), std::string::npos) << r.out;
   const std::string number = R"(\d+\.\d)";
   EXPECT_TRUE(std::regex_search(r.out, std::regex("run 1: " + number + " M iterations/s for the cluster \\(" +
                                                   R"((2,996,772,075|2,996,771,820))" + " iterations in ")))
@@ -353,8 +404,8 @@ TEST_F(ClusterRuns, HelpAndVersionComeOnceFromRankZero) {
   }
 }
 
-// Bad input on every rank, and on one rank only: one line from rank 0, every
-// rank ends with 2, no rank waits for ever.
+// Bad input on every rank, and on one rank only, and ranks given different
+// work: one line from rank 0, every rank ends with 2, no rank waits for ever.
 TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
   const std::vector<std::string> good = {"run", "--threads", "1", "--runs", "1", "--passes", "1"};
   const std::string host = HostName();
@@ -378,6 +429,20 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
       {"ranks 1 and 2",
        {{1, "", {"stress", "--duration", "10s"}}, {2, "", {"stress", "--duration", "10"}}},
        "orvmark-mpi: rank 1 on " + host + ": --duration: .* \\(and 1 more rank\\)"},
+      // Good input, but not the same work on every rank: refused before any
+      // of it (a time-out of its own keeps a rank waiting at a meeting the
+      // others never reach from holding the test).
+      {"other passes",
+       {{1, "", {"run", "--threads", "1", "--passes", "2"}}, {2, "", {"run", "--threads", "1", "--passes", "3"}}},
+       "orvmark-mpi: not the same work on every rank: ranks 1-2 have --passes 3 where rank 0 has --passes 2"},
+      {"other runs",
+       {{2, "", {"run", "--threads", "1", "--runs", "2", "--passes", "1", "--timeout", "5s"}},
+        {1, "", {"run", "--threads", "1", "--runs", "3", "--passes", "1", "--timeout", "5s"}}},
+       "orvmark-mpi: not the same work on every rank: rank 2 has --runs 3 where rank 0 has --runs 2"},
+      {"run beside stress",
+       {{1, "", {"run", "--threads", "1", "--timeout", "5s"}},
+        {2, "", {"stress", "--threads", "1", "--duration", "5s", "--timeout", "5s"}}},
+       "orvmark-mpi: not the same work on every rank: ranks 1-2 have stress where rank 0 has run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,45 +455,119 @@ TEST_F(ClusterRuns, BadInputOnAnyRankEndsEveryRankWithTwoAndOneLine) {
   }
 }
 
-// A rank that does not reach a meeting in time, here one whose run takes
-// far longer than the others' time-out: the rank that gave up names the
-// meeting and ends the job (rank 0 waits for the run's figures; another rank,
-// its figures sent, at the check of the counts that follows). A rank killed in its run: mpirun ends the job.
-// Either way no rank waits for ever, and no result is claimed.
+// A rank that does not reach a meeting in time, here one stopped (SIGSTOP)
+// once the run has begun, every rank given the same work: the rank that gave
+// up names the meeting and ends the job (rank 0 waits at the start of the
+// run or for its figures; another rank, its figures sent, at the check of the
+// counts that follows). A rank killed in its run: mpirun ends the job. Either
+// way no rank waits for ever, and no result is claimed.
 TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
-  // Every rank meets the others twice before the run (the check of the
-  // command line, its start): well within the time-out even on two loaded
-  // processors.
-  const std::vector<std::string> quick = {"run",      "--threads", "1",  "--runs",   "1", "--passes",
-                                         "1",        "--timeout", "4s", "--warmup", "0"};
-  std::vector<std::string> slow = quick;
-  slow[6] = "200";
+  // Every rank meets the others three times before the run (the check of
+  // the command line, of the work, the run's start): well within the
+  // time-out even on two loaded processors. Ten passes take seconds, time
+  // for the stop to come within the run; the report on standard error
+  // (the JSON, which no rank gets to, on standard output).
+  const std::vector<std::string> work = {"run",       "--threads", "1",        "--runs", "1", "--passes", "10",
+                                         "--timeout", "4s",        "--warmup", "0",      "--json", "-"};
+  // The lagging rank writes its process id, then becomes the program.
+  std::vector<std::string> lagging = {"-c", "echo $$ > lagging.pid && exec \"$0\" \"$@\"", ORVMARK_MPI};
+  lagging.insert(lagging.end(), work.begin(), work.end());
   // coreutils' timeout starts its rank as its child and kills it after a second.
   std::vector<std::string> killed = {"-s", "KILL", "1", ORVMARK_MPI};
-  killed.insert(killed.end(), slow.begin(), slow.end());
+  killed.insert(killed.end(), work.begin(), work.end());
   struct Case {
     const char* what;
     std::vector<Ranks> contexts;
+    bool stopLagging;  // stop the rank of lagging.pid once rank 0's report has begun
     int exitCode;
     std::string line;  // on standard error, or "" for none asked
   };
   const std::vector<Case> cases = {
-      {"lagging", {{2, "", quick}, {1, "", slow}}, 2,
+      {"lagging", {{2, "", work}, {1, "", lagging, "/bin/sh"}}, true, 2,
        "orvmark-mpi: rank [01] on " + HostName() +
-           ": the other ranks did not reach (the end of run 1|the check of every rank's counts) within 4 s; "
-           "ending the job\n"},
-      {"killed", {{2, "", quick}, {1, "", killed, "/usr/bin/timeout"}}, 128 + SIGKILL, ""},
+           ": the other ranks did not reach (the ranks' processors|the start of run 1|the end of run 1|the check of "
+           "every rank's counts) within 4 s; ending the job\n"},
+      {"killed", {{2, "", work}, {1, "", killed, "/usr/bin/timeout"}}, false, 128 + SIGKILL, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
-    const Ended r = Run(c.contexts);
+    std::unique_ptr<Started> started = Start(c.contexts);
+    ASSERT_TRUE(started && started->spawned());
+    pid_t stopped = 0;
+    if (c.stopLagging) {
+      // Rank 0's header comes after every rank has joined the job.
+      ASSERT_TRUE(started->WaitForLineStarting("orvmark-mpi ", Limit));
+      stopped = static_cast<pid_t>(std::stol(ReadFile(Work("lagging.pid"))));
+      ASSERT_GT(stopped, 0);
+      kill(stopped, SIGSTOP);
+    }
+    const Ended r = started->Wait(Limit);
+    // Should the job outlive the test's limit, the stopped rank goes on (to end by itself).
+    if (stopped > 0) kill(stopped, SIGCONT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     if (!c.line.empty()) {
       EXPECT_TRUE(std::regex_search(r.err, std::regex(c.line))) << r.err;
     }
-    EXPECT_EQ(r.out.find("Result:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Result:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A rank's own exit code after a stop signal, seen where nothing stands
+// between: a singleton stress test, ended by each signal it stops for, ends
+// with 128 and the signal's number, as orvmark stress does, and says which
+// and how long it ran.
+TEST_F(ClusterRuns, SingletonStressStoppedByASignalEndsWithThatSignalsCode) {
+  struct Case {
+    int signal;
+    const char* name;
+    int exitCode;
+  };
+  const Case cases[] = {{SIGTERM, "SIGTERM", 143}, {SIGINT, "SIGINT", 130}, {SIGHUP, "SIGHUP", 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<Started> started = StartSingleton({"stress", "--duration", "1m", "--threads", "2", "--json", "s.json"});
+    ASSERT_TRUE(started && started->spawned());
+    ASSERT_TRUE(started->WaitForLineStarting("stress ", Limit));
+    started->Signal(c.signal);
+    const Ended r = started->Wait(Limit);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    // Stopped soon after its start: the time run, no longer than the test has waited, of the minute asked for.
+    std::smatch head;
+    ASSERT_TRUE(std::regex_search(r.out, head, std::regex(R"(\nStress test on 1 rank, 0:(\d\d) of 1:00, stopped by )" +
+                                                          std::string(c.name) + "\n")))
+        << r.out;
+    EXPECT_LE(std::chrono::seconds(std::stoi(head[1])), std::chrono::steady_clock::now() - start) << head[0];
+    EXPECT_EQ(json::parse(ReadFile(Work("s.json")))["stopped_by"], c.name);
+  }
+}
+
+// The processors a rank names under the header are its affinity mask: a
+// singleton started under taskset on two of this test's processors, apart
+// where the test has processors apart, names those two.
+TEST_F(ClusterRuns, SingletonNamesTheProcessorsOfItsAffinityMask) {
+  const std::vector<int> mine = AffinityOfThisTest();
+  if (mine.size() < 2) GTEST_SKIP() << "one processor: no two to choose";
+  const std::vector<int> chosen = {mine.front(), mine.back()};
+  const std::string taskset = std::to_string(chosen[0]) + "," + std::to_string(chosen[1]);
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", "--threads", "2", "--runs", "1", "--passes", "1", "--warmup", "0"},
+      {"stress", "--threads", "2", "--duration", "1s"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::unique_ptr<Started> started = StartSingleton(command, taskset);
+    ASSERT_TRUE(started && started->spawned());
+    const Ended r = started->Wait(Limit);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    // After the header's line (run) or lines (stress, with its duration).
+    const size_t at = command[0] == "run" ? 1 : 2;
+    EXPECT_EQ(lines[at] + "\n", PlacementLine(0, chosen, 2)) << r.out;
   }
 }
 
@@ -436,6 +575,7 @@ TEST_F(ClusterRuns, RankLaggingPastTheTimeOutOrKilledEndsTheJob) {
 // odls_base_sigkill_timeout says): every rank stops after its scene, rank 0
 // writes the summary and the JSON.
 TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
+  const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<Started> started =
       Start({{3, "", {"stress", "--duration", "10m", "--threads", "2", "--json", "s.json"}}}, ORVMARK_MPI, 5);
   ASSERT_TRUE(started && started->spawned());
@@ -443,8 +583,13 @@ TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   started->Signal(SIGINT);
   const Ended r = started->Wait(Limit);
+  const auto ran = std::chrono::steady_clock::now() - start;
   EXPECT_NE(r.exitCode, -1) << "mpirun ended by a signal";
-  EXPECT_NE(r.out.find(", stopped by SIGTERM\n"), std::string::npos) << r.out << r.err;
+  // The time the ranks ran, no longer than the test has waited, of the ten minutes asked for.
+  std::smatch head;
+  ASSERT_TRUE(std::regex_search(r.out, head, std::regex(R"(\nStress test on 3 ranks, (\d+):(\d\d) of 10:00, stopped by SIGTERM\n)")))
+      << r.out << r.err;
+  EXPECT_LE(std::chrono::seconds(std::stoi(head[1]) * 60 + std::stoi(head[2])), ran) << head[0];
   EXPECT_NE(r.out.find("Result:     every count exact on every rank\n"), std::string::npos) << r.out;
   const json j = json::parse(ReadFile(Work("s.json")));
   EXPECT_EQ(j["stopped_by"], "SIGTERM");

@@ -96,15 +96,16 @@ std::string ComparisonText(const std::vector<StoredResult>& results, const std::
   for (size_t i = 0; i < results.size(); ++i) {
     const StoredResult& r = results[i];
     text += '\n';
-    text += std::to_string(i + 1) + "  " + r.file + "\n";
-    text += "   machine:   " + r.machine + "\n";
-    text += "   measured:  " + WorkloadText(r) + "\n";
+    // What the file says, shown escaped: it may hold anything.
+    text += std::to_string(i + 1) + "  " + Printable(r.file) + "\n";
+    text += "   machine:   " + Printable(r.machine) + "\n";
+    text += "   measured:  " + Printable(WorkloadText(r)) + "\n";
     text += "   speeds:    " + SpeedsText(r.speeds, r.command) + "\n";
     if (!r.oneCoreSpeeds.empty()) text += "   one core:  " + SpeedsText(r.oneCoreSpeeds, r.command) + "\n";
     if (!r.valid) text += "   warning:   wrong counts: its speeds are no benchmark figure\n";
     if (i == 0) continue;
     const Comparison& c = comparisons[i - 1];
-    for (const std::string& warning : c.warnings) text += "   warning:   " + warning + "\n";
+    for (const std::string& warning : c.warnings) text += "   warning:   " + Printable(warning) + "\n";
     const SpeedComparison& all = c.allCores;
     text += "   ratio:     " + RatioText(all.ratio.ratio) + " of the first (medians " + RatioText(all.medianRatio) + "), " +
             IntervalText(all) + "\n";

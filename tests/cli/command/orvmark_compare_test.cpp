@@ -162,6 +162,50 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   EXPECT_EQ(piped.err, r.out);
 }
 
+// The bytes of text that a terminal or a Markdown viewer acts on rather than
+// shows: C0 controls but the line end, DEL, C1 controls in UTF-8, and the
+// bidirectional embeddings, overrides, isolates and marks; "" where none.
+std::string FirstHiddenByte(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const auto next = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const bool control = (b < 0x20 && b != '\n') || b == 0x7F || (b == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F);
+    const bool bidi = b == 0xE2 && ((next(1) == 0x80 && ((next(2) >= 0xAA && next(2) <= 0xAE) || next(2) == 0x8E ||
+                                                         next(2) == 0x8F)) ||
+                                    (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9));
+    if (control || bidi) return "at byte " + std::to_string(i) + ": " + text.substr(i > 20 ? i - 20 : 0, 40);
+  }
+  return "";
+}
+
+TEST_F(Compare, WhatAFileSaysIsShownEscaped) {
+  const std::string hostile = "X\a\x1b[31mRED\x1b[0m\nFAKE LINE\r\u202e" "evil";
+  const std::string shown = "X\\x07\\x1b[31mRED\\x1b[0m\\x0aFAKE LINE\\x0d\\u202eevil";
+  json a = RunResult("avx2", {1, 2, 4, 8});
+  a["processor"] = hostile;
+  a["machine"] = {{"brand", hostile}, {"governor", "\xc2\x9b" "2J"}};
+  json b = RunResult("\x1b]0;title\x07\u2066", {16, 32, 64, 128});  // another kernel: a warning names it
+  Write("a.json", a.dump());
+  Write("b.json", b.dump());
+  const Ended r = Run("compare a.json b.json --markdown c.md --csv c.csv");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& text : {r.out, ReadFile(directory_.Work("c.md")), ReadFile(directory_.Work("c.csv"))}) {
+    EXPECT_EQ(FirstHiddenByte(text), "") << text;
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    EXPECT_NE(text.find("\\u009b2J"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\x1b]0;title\\x07\\u2066"), std::string::npos) << text;
+  }
+  EXPECT_NE(r.out.find("   machine:   " + shown + ", \\u009b2J\n"), std::string::npos) << r.out;
+
+  // A refusal that quotes the file, escaped as well.
+  json other = RunResult("avx2", {1});
+  other["command"] = "\x1b[2J";
+  Write("other.json", other.dump());
+  const Ended refused = Run("compare a.json other.json");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "orvmark: other.json: a result of the command \"\\x1b[2J\", which compare does not read\n");
+}
+
 // A real run's CSV and Markdown beside its JSON, both figures in each (the
 // CSV read back); the run compared with itself shows no difference (every
 // speed tied: the normal approximation).

@@ -51,7 +51,13 @@ double Speed(const json& value, const std::string& where) {
   if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>())) {
     throw Unreadable(where + " holds a speed that is not a number above 0");
   }
-  return value.get<double>();
+  const double speed = value.get<double>();
+  if (speed < SlowestPlausibleSpeed || speed > FastestPlausibleSpeed) {
+    throw Unreadable(where + " holds a speed of " + Significant(speed, 6) +
+                     " million iterations per second, outside any plausible (" + Significant(SlowestPlausibleSpeed, 1) +
+                     " to " + Significant(FastestPlausibleSpeed, 1) + ")");
+  }
+  return speed;
 }
 
 // The speeds of a run's runs: each one's million_iterations_per_second.
@@ -169,6 +175,13 @@ std::optional<StoredResult> ReadStoredResult(const std::string& text, const std:
     const std::string what = e.what();
     const size_t at = what.find("parse error at ");
     error = "not JSON: " + (at == std::string::npos ? what : what.substr(at + 15));
+    return std::nullopt;
+  } catch (const json::out_of_range& e) {
+    // A number no double holds, "1e400": the library's words name it.
+    const std::string what = e.what();
+    const size_t at = what.find("number overflow parsing ");
+    error = at == std::string::npos ? "not JSON: " + what
+                                    : "a number beyond the range of a double: " + what.substr(at + 24);
     return std::nullopt;
   }
   try {

@@ -26,9 +26,17 @@ struct StoredResult {
   std::vector<double> oneCoreSpeeds;  // a run's one-core figure (`one_core`); empty: none
 };
 
+// The speeds a result may hold, in million iterations per second: one
+// iteration a second (a pass of the scenes would take 30 years) to 10^15 a
+// second (far beyond any machine). Outside them a file is refused: it was
+// not written by a measurement.
+inline constexpr double SlowestPlausibleSpeed = 1e-6;
+inline constexpr double FastestPlausibleSpeed = 1e9;
+
 // The result in a JSON text, or nothing with the reason in error: not JSON,
 // not orvmark's, of another format, of no command compare reads, keys
-// missing or of the wrong type, or no speed to compare.
+// missing or of the wrong type, a speed outside the plausible, or no speed
+// to compare.
 std::optional<StoredResult> ReadStoredResult(const std::string& text, const std::string& file, std::string& error);
 
 }  // namespace orv::cli

@@ -4,6 +4,7 @@
 // output, and the CSV of a real run and a comparison read back by Python's
 // csv module under a locale with a decimal comma.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -64,6 +65,9 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
   json old = RunResult("avx512", {100});
   old.erase("format");
   Write("old.json", old.dump());
+  Write("big.json", R"({"program": "orvmark", "format": 1, "runs": [{"million_iterations_per_second": 1e400}]})");
+  json huge = RunResult("avx512", {100, 1e308});
+  Write("huge.json", huge.dump());
   fs::create_directory(directory_.Work("results"));
   const std::vector<std::string> before = directory_.PathsUnderWork();
 
@@ -81,6 +85,10 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
        "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
        "format 1"},
       {"compare a.json results", "orvmark: cannot read results: Is a directory"},
+      {"compare a.json big.json", "orvmark: big.json: a number beyond the range of a double: '1e400'"},
+      {"compare huge.json a.json",
+       "orvmark: huge.json: \"runs\" holds a speed of 1e+308 million iterations per second, outside any plausible "
+       "(1e-06 to 1e+09)"},
       {"compare a.json", "orvmark: results: At least 2 required but received 1"},
       {"compare", "orvmark: results is required"},
       {"--json r.json compare a.json a.json",
@@ -160,6 +168,25 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.out, ReadFile(directory_.Work("c.csv")));
   EXPECT_EQ(piped.err, r.out);
+}
+
+// A FIFO is read as its writer sends it (a shell's <(...) is one), and one
+// that nothing writes to is refused rather than waited for. Under timeout:
+// a compare that waits is stopped, and fails the test.
+TEST_F(Compare, FifoWithAWriterReadAndWithNoneRefused) {
+  Write("a.json", RunResult("avx512", {100, 101, 102}).dump());
+  ASSERT_EQ(mkfifo(directory_.Work("fifo").c_str(), 0600), 0);
+  const Ended none = Run("compare fifo a.json", "timeout 20");
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.err, "orvmark: cannot read fifo: a FIFO with nothing written to it (no program had it open to "
+                      "write)\n");
+  EXPECT_EQ(none.out, "");
+
+  const Ended written = program_harness::RunInShell(
+      "cat a.json > fifo & timeout 20 " + std::string(ORVMARK) + " compare fifo a.json; wait",
+      directory_.Root());
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_NE(written.out.find("   ratio:     1.000 of the first"), std::string::npos) << written.out;
 }
 
 // The bytes of text that a terminal or a Markdown viewer acts on rather than

@@ -157,6 +157,10 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
   };
   json zero = good;
   zero["runs"][1]["million_iterations_per_second"] = 0;
+  json huge = good;
+  huge["runs"][1]["million_iterations_per_second"] = 1e308;
+  json tiny = good;
+  tiny["runs"][1]["million_iterations_per_second"] = 1e-300;
   const struct {
     std::string text;
     std::string error;
@@ -176,6 +180,13 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
       {with("runs", json::object()), "\"runs\" is not an array"},
       {with("runs", json::array()), "no speed measured in full"},
       {zero.dump(), "\"runs\" holds a speed that is not a number above 0"},
+      // A number no double holds, and speeds no measurement gives.
+      {R"({"program": "orvmark", "format": 1, "runs": [{"million_iterations_per_second": 1e400}]})",
+       "a number beyond the range of a double: '1e400'"},
+      {huge.dump(), "\"runs\" holds a speed of 1e+308 million iterations per second, outside any plausible (1e-06 "
+                    "to 1e+09)"},
+      {tiny.dump(), "\"runs\" holds a speed of 1e-300 million iterations per second, outside any plausible (1e-06 "
+                    "to 1e+09)"},
       {with("passes", -1), "\"passes\" is not a whole number"},
       {with("valid", 1), "\"valid\" is not true or false"},
       {R"({"program": "orvmark", "format": 1, "command": "scaling", "version": "0.53", "kernel": "pair",

@@ -166,11 +166,10 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   j["errors"] = wrongScenes.size();
   j["iterations"] = counts.iterations;
   j["unfinished_pass_iterations"] = counts.unfinishedIterations;
-  if (speeds.empty()) {
-    j["million_iterations_per_second"] = nullptr;
-  } else {
-    j["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
-  }
+  // The complete passes' speeds summed up as run's are (none: null).
+  j["median_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.median);
+  j["min_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.min);
+  j["max_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.max);
   j["pass_speeds"] = speeds;
   j["mismatches"] = WrongScenesJson(wrongScenes);
   json byProcessor = json::object();

@@ -119,18 +119,27 @@ std::string MachineLine(const json& result, const std::string& brand) {
   return line;
 }
 
+// "formats 1 and 2"
+std::string FormatsRead() {
+  std::string text = OldestReadFormat == ResultFormat ? "format " : "formats ";
+  for (int format = OldestReadFormat; format <= ResultFormat; ++format) {
+    if (format > OldestReadFormat) text += format == ResultFormat ? " and " : ", ";
+    text += std::to_string(format);
+  }
+  return text;
+}
+
 StoredResult ResultOf(const json& j, const std::string& file) {
   if (!j.is_object() || !j.contains("program") || j["program"] != "orvmark") {
     throw Unreadable("not an orvmark result (no \"program\": \"orvmark\")");
   }
   if (!j.contains("format")) {
-    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads format " +
-                     std::to_string(ResultFormat));
+    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads " +
+                     FormatsRead());
   }
   if (!j["format"].is_number_integer()) throw Unreadable("\"format\" is not a whole number");
-  if (j["format"] != ResultFormat) {
-    throw Unreadable("a result of format " + j["format"].dump() + "; this orvmark reads format " +
-                     std::to_string(ResultFormat));
+  if (j["format"] < OldestReadFormat || j["format"] > ResultFormat) {
+    throw Unreadable("a result of format " + j["format"].dump() + "; this orvmark reads " + FormatsRead());
   }
   StoredResult r;
   r.file = file;

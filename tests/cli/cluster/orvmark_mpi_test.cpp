@@ -126,7 +126,7 @@ class ClusterRuns : public testing::Test {
 result_format::FormatCheck ClusterFormatCheck() {
   result_format::FormatCheck check(result_format::ReadTables(ReadFile(RESULT_FORMAT)));
   check.ResultInside("orvmark-mpi run.ranks_slowest_first[]", "run");
-  check.ResultInside("orvmark-mpi stress.ranks[]", "stress");
+  check.ResultInside("orvmark-mpi stress.ranks_by_number[]", "stress");
   return check;
 }
 
@@ -144,6 +144,7 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const json j = json::parse(ReadFile(Work("cluster.json")));
   EXPECT_EQ(j["program"], "orvmark-mpi");
+  EXPECT_EQ(j["format"], 2);
   EXPECT_EQ(j["command"], "run");
   EXPECT_EQ(j["ranks"], 3);
   EXPECT_EQ(j["valid"], true);
@@ -307,11 +308,14 @@ TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEvery
       << r.err;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(; row 100 on processor \d+ \(expected \d+, got \d+\))"))) << r.err;
 
-  // The summary: every node with its passes and errors.
-  ASSERT_EQ(j["ranks"].size(), 3u);
+  // The summary: every node with its passes and errors; the ranks counted
+  // as run counts them, their results by number.
+  EXPECT_EQ(j["format"], 2);
+  EXPECT_EQ(j["ranks"], 3);
+  ASSERT_EQ(j["ranks_by_number"].size(), 3u);
   int passes = 0;
   for (int rank = 0; rank < 3; ++rank) {
-    const json& node = j["ranks"][static_cast<size_t>(rank)];
+    const json& node = j["ranks_by_number"][static_cast<size_t>(rank)];
     EXPECT_EQ(node["rank"], rank);
     EXPECT_EQ(node["errors"], rank == 2 ? 1 : 0);
     passes += node["passes"].get<int>();
@@ -449,8 +453,8 @@ TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
   const json j = json::parse(ReadFile(Work("s.json")));
   EXPECT_EQ(j["stopped_by"], "SIGTERM");
   EXPECT_EQ(j["valid"], true);
-  ASSERT_EQ(j["ranks"].size(), 3u);
-  for (const json& node : j["ranks"]) EXPECT_EQ(node["stopped_by"], "SIGTERM") << node["rank"];
+  ASSERT_EQ(j["ranks_by_number"].size(), 3u);
+  for (const json& node : j["ranks_by_number"]) EXPECT_EQ(node["stopped_by"], "SIGTERM") << node["rank"];
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
   Write("not.json", "orvmark 0.53\nProcessor: AMD EPYC\n");
   Write("other.json", R"({"results": [{"command": "sleep 1", "mean": 1.002}]})");
   json future = RunResult("avx512", {100});
-  future["format"] = 2;
+  future["format"] = 3;
   Write("future.json", future.dump());
   json old = RunResult("avx512", {100});
   old.erase("format");
@@ -80,10 +80,10 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
        "orvmark: not.json: not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last "
        "read: 'o'"},
       {"compare a.json other.json", "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\")"},
-      {"compare a.json future.json", "orvmark: future.json: a result of format 2; this orvmark reads format 1"},
+      {"compare a.json future.json", "orvmark: future.json: a result of format 3; this orvmark reads formats 1 and 2"},
       {"compare old.json a.json",
        "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
-       "format 1"},
+       "formats 1 and 2"},
       {"compare a.json results", "orvmark: cannot read results: Is a directory"},
       {"compare a.json big.json", "orvmark: big.json: a number beyond the range of a double: '1e400'"},
       {"compare huge.json a.json",

@@ -99,6 +99,15 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   EXPECT_EQ(passes.threads, 4);
   EXPECT_EQ(passes.passesPerSpeed, 1);
   EXPECT_EQ(passes.speeds, (std::vector<double>{10, 12}));
+  // And as format 1 wrote it, its speeds in an object: the same.
+  json formatOne = json::parse(Text(stress));
+  for (const char* key : {"median_million_iterations_per_second", "min_million_iterations_per_second",
+                          "max_million_iterations_per_second"}) {
+    formatOne.erase(key);
+  }
+  formatOne["format"] = 1;
+  formatOne["million_iterations_per_second"] = {{"min", 10.0}, {"median", 11.0}, {"max", 12.0}};
+  EXPECT_EQ(ReadBack(formatOne.dump()).speeds, passes.speeds);
 
   // A scaling measurement: the passes at its most threads.
   const BenchmarkResult scaling =
@@ -171,8 +180,10 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
       {"[1, 2]", "not an orvmark result (no \"program\": \"orvmark\")"},
       {R"({"program": "hyperfine", "results": []})", "not an orvmark result (no \"program\": \"orvmark\")"},
       // Today's results before the format key, and one of a format to come.
-      {without("format"), "a result without \"format\", written before results had one; this orvmark reads format 1"},
-      {with("format", 2), "a result of format 2; this orvmark reads format 1"},
+      {without("format"),
+       "a result without \"format\", written before results had one; this orvmark reads formats 1 and 2"},
+      {with("format", 3), "a result of format 3; this orvmark reads formats 1 and 2"},
+      {with("format", 0), "a result of format 0; this orvmark reads formats 1 and 2"},
       {with("format", "1"), "\"format\" is not a whole number"},
       {with("command", "compare"), "a comparison (orvmark compare --json), not a result"},
       {with("command", "info"), "a result of the command \"info\", which compare does not read"},
@@ -300,7 +311,7 @@ TEST(Compare, JsonCsvAndMarkdown) {
   const std::vector<Comparison> comparisons = Against(results);
   const nlohmann::ordered_json j = ComparisonJson(results, comparisons, "0.53");
   EXPECT_EQ(j["program"], "orvmark");
-  EXPECT_EQ(j["format"], 1);
+  EXPECT_EQ(j["format"], 2);
   EXPECT_EQ(j["command"], "compare");
   ASSERT_EQ(j["results"].size(), 3u);
   EXPECT_TRUE(j["results"][0]["against_first"].is_null());

@@ -241,11 +241,13 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
     const Spread s = SpreadOf(r.speeds);
     ordered one;
     one["file"] = r.file;
+    one["program"] = r.program;
     one["command"] = r.command;
     one["version"] = r.version;
     one["kernel"] = r.kernel;
     one["processor"] = r.processor;
     one["machine"] = r.machine;
+    one["ranks"] = r.ranks > 0 ? ordered(r.ranks) : ordered(nullptr);
     one["threads"] = r.threads;
     one["passes_per_speed"] = r.passesPerSpeed;
     one["valid"] = r.valid;
@@ -253,6 +255,9 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
     one["median_million_iterations_per_second"] = s.median;
     one["min_million_iterations_per_second"] = s.min;
     one["max_million_iterations_per_second"] = s.max;
+    one["variation_percent"] = s.variationPercent;
+    one["measured_mhz_before"] = OrNull(r.mhzBefore);
+    one["measured_mhz_after"] = OrNull(r.mhzAfter);
     one["one_core_speeds"] = r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(r.oneCoreSpeeds);
     one["one_core_median_million_iterations_per_second"] =
         r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(Median(r.oneCoreSpeeds));
@@ -263,6 +268,7 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
       ordered against = SpeedComparisonJson(c.allCores);
       against["one_core"] = c.oneCore ? SpeedComparisonJson(*c.oneCore) : ordered(nullptr);
       against["warnings"] = c.warnings;
+      against["notes"] = c.notes;
       one["against_first"] = std::move(against);
     }
     list.push_back(std::move(one));

@@ -247,7 +247,8 @@ std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::v
        {"result", "file", "machine", "command", "kernel", "threads", "passes_per_speed", "valid", "runs",
         "median_million_iterations_per_second", "min_million_iterations_per_second",
         "max_million_iterations_per_second", "ratio", "median_ratio", "ratio_low", "ratio_high", "p_value", "method",
-        "significant", "one_core_median_million_iterations_per_second", "one_core_ratio", "one_core_p_value"}) {
+        "significant", "one_core_median_million_iterations_per_second", "one_core_ratio", "one_core_p_value",
+        "variation_percent", "measured_mhz"}) {
     table.columns.push_back({name, ""});
   }
   for (size_t i = 0; i < results.size(); ++i) {
@@ -277,6 +278,9 @@ std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::v
     }
     row.insert(row.end(), against.begin(), against.end());
     row.insert(row.end(), oneCore.begin(), oneCore.end());
+    const std::optional<double> mhz = r.MeasuredMhz();
+    row.push_back(Decimal(s.variationPercent, 2));
+    row.push_back(mhz ? Decimal(*mhz, 2) : "");
     table.rows.push_back(std::move(row));
   }
   return CsvText(table);
@@ -316,6 +320,7 @@ std::string ComparisonMarkdown(const std::vector<StoredResult>& results, const s
       for (const std::string& warning : c.warnings) {
         notes.push_back("Result " + std::to_string(i + 1) + ": " + Printable(warning) + ".");
       }
+      for (const std::string& note : c.notes) notes.push_back("Result " + std::to_string(i + 1) + ": " + note + ".");
       if (c.oneCore) {
         notes.push_back("Result " + std::to_string(i + 1) + ", one core: ratio " + RatioText(c.oneCore->ratio.ratio) +
                         ", " + IntervalText(*c.oneCore) + "; " + TestText(*c.oneCore) + ".");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -223,6 +224,19 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   }
   EXPECT_NE(r.out.find("Result:   every count exact on every rank\n"), std::string::npos) << r.out;
   EXPECT_TRUE(ErrorLines(r).empty()) << r.err;
+
+  // orvmark compare reads it: the cluster's figures, compared as a run's.
+  const Ended compared = program_harness::Run({ORVMARK, "compare", "cluster.json", "cluster.json"}, dir_);
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  EXPECT_TRUE(std::regex_search(compared.out, std::regex("   machine:   3 ranks on 1 host: .+\n"
+                                                         "   measured:  orvmark-mpi [0-9.]+ run, " + kernel +
+                                                         " kernel, 3 ranks of 6 threads, 1 pass a speed\n"
+                                                         "   speeds:    2 runs: median " + number + ", ")))
+      << compared.out;
+  char median[32];
+  std::snprintf(median, sizeof median, "median %.1f,", j["median_million_iterations_per_second"].get<double>());
+  EXPECT_NE(compared.out.find(median), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("   ratio:     1.000 of the first (medians 1.000)"), std::string::npos) << compared.out;
 }
 
 // Run 1, pass 1, scene 3, row 100, column 5 made wrong by one, on rank 2 alone.

@@ -79,7 +79,8 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
       {"compare not.json a.json",
        "orvmark: not.json: not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last "
        "read: 'o'"},
-      {"compare a.json other.json", "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\")"},
+      {"compare a.json other.json",
+       "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\" or \"orvmark-mpi\")"},
       {"compare a.json future.json", "orvmark: future.json: a result of format 3; this orvmark reads formats 1 and 2"},
       {"compare old.json a.json",
        "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
@@ -133,14 +134,15 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
             "1  a.json\n"
             "   machine:   AMD EPYC, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx512 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0\n"
+            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0, variation 82.6 %\n"
             "\n"
             "2  b.json\n"
             "   machine:   AMD EPYC, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx2 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0\n"
+            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0, variation 82.6 %\n"
             "   warning:   the avx2 kernel here, the avx512 kernel in the first: the ratio compares the kernels too\n"
-            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (97.1 %)\n"
+            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (confidence 97.1 %, "
+            "the nearest above 95 % that 4 and 4 runs give)\n"
             "   test:      Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n");
 
   const json j = json::parse(ReadFile(directory_.Work("c.json")));

@@ -176,7 +176,11 @@ TEST(StressReport, Json) {
   stopped.stopSignal = SIGTERM;
   const nlohmann::ordered_json partial = StressJson(stopped);
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
-  EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
+  for (const char* key : {"median_million_iterations_per_second", "min_million_iterations_per_second",
+                          "max_million_iterations_per_second"}) {
+    ASSERT_TRUE(partial.contains(key)) << key;
+    EXPECT_TRUE(partial[key].is_null()) << key;
+  }
   EXPECT_EQ(partial["valid"], true);
 }
 

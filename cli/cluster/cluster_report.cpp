@@ -46,8 +46,8 @@ RankRow RankRowOf(const nlohmann::ordered_json& document) {
   row.threads = document.at("threads").get<int>();
   row.valid = document.at("valid").get<bool>();
   if (document.at("command") == "stress") {
-    const auto& speed = document.at("million_iterations_per_second");
-    row.speed = speed.is_null() ? 0 : speed.at("median").get<double>();
+    const auto& speed = document.at("median_million_iterations_per_second");
+    row.speed = speed.is_null() ? 0 : speed.get<double>();
     row.passes = document.at("passes").get<int>();
     row.errors = document.at("errors").get<int>();
     row.elapsedSeconds = document.at("elapsed_seconds").get<double>();
@@ -218,7 +218,8 @@ std::string RankWrongSceneText(const nlohmann::ordered_json& wrongScene) {
 namespace {
 
 nlohmann::ordered_json ClusterHead(const std::string& version, const std::string& command, size_t ranks) {
-  return {{"program", "orvmark-mpi"}, {"version", version}, {"command", command}, {"ranks", ranks}};
+  return {{"program", "orvmark-mpi"}, {"format", ResultFormat}, {"version", version}, {"command", command},
+          {"ranks", ranks}};
 }
 
 }  // namespace
@@ -270,7 +271,7 @@ nlohmann::ordered_json ClusterStressJson(const std::string& version, int stopSig
   j["passes"] = passes;
   j["errors"] = wrongScenes.size();
   j["mismatches"] = wrongScenes;
-  j["ranks"] = documents;
+  j["ranks_by_number"] = documents;
   return j;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/report/json_report.h"
 #include "cli/report/result_reader.h"
 #include "cli/report/table_report.h"
+#include "cli/report/text_format.h"
 
 namespace orv::cli {
 namespace {
@@ -32,9 +33,10 @@ int CompareCommand(const CompareOptions& options, const std::string& version) {
   for (const std::string& file : options.files) {
     std::string error;
     const std::optional<std::string> text = ReadWholeFile(file, error);
-    if (!text) return Refuse("cannot read " + file + ": " + error);
+    // The reason may quote the file: shown escaped, as its strings are.
+    if (!text) return Refuse(Printable("cannot read " + file + ": " + error));
     std::optional<StoredResult> result = ReadStoredResult(*text, file, error);
-    if (!result) return Refuse(file + ": " + error);
+    if (!result) return Refuse(Printable(file + ": " + error));
     results.push_back(std::move(*result));
   }
   std::vector<Comparison> comparisons;

@@ -1,6 +1,7 @@
 #include "cli/host/input_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,14 +10,24 @@
 namespace orv::cli {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+  // Opened without waiting, which a FIFO would do until something opens it
+  // to write; then read as any file, waiting for what its writer sends.
   int descriptor;
   do {
-    descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
+  struct stat status {};
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, &status) != 0 || flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = std::strerror(errno);
+    close(descriptor);
+    return std::nullopt;
+  }
+  const bool fifo = S_ISFIFO(status.st_mode);
   std::string bytes;
   char block[65536];
   for (;;) {
@@ -36,6 +47,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
     }
   }
   close(descriptor);
+  if (fifo && bytes.empty()) {
+    error = "a FIFO with nothing written to it (no program had it open to write)";
+    return std::nullopt;
+  }
   return bytes;
 }
 

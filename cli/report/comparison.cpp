@@ -1,5 +1,6 @@
 #include "cli/report/comparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,17 +13,30 @@ std::string SpeedText(double value) { return Decimal(value, 1); }
 std::string PercentText(double fraction) { return Decimal(fraction * 100, 1) + " %"; }
 
 std::string WorkloadText(const StoredResult& r) {
-  return "orvmark " + r.version + " " + r.command + ", " + r.kernel + " kernel, " +
+  return r.program + " " + r.version + " " + r.command + ", " + r.kernel + " kernel, " +
+         (r.ranks > 0 ? Counted(static_cast<uint64_t>(r.ranks), "rank", "ranks") + " of " : std::string()) +
          Counted(static_cast<uint64_t>(r.threads), "thread", "threads") + ", " +
          Counted(static_cast<uint64_t>(r.passesPerSpeed), "pass", "passes") + " a speed";
 }
 
-// A run's speeds are of its runs, a stress test's and a scaling measurement's of passes.
+// A run's speeds are of its runs, a stress test's and a scaling
+// measurement's of passes; their variation the coefficient of variation.
 std::string SpeedsText(const std::vector<double>& speeds, const std::string& command) {
   const Spread s = SpreadOf(speeds);
   const bool runs = command == "run";
-  return Counted(speeds.size(), runs ? "run" : "pass", runs ? "runs" : "passes") + ": median " + SpeedText(s.median) + ", min " + SpeedText(s.min) +
-         ", max " + SpeedText(s.max);
+  return Counted(speeds.size(), runs ? "run" : "pass", runs ? "runs" : "passes") + ": median " + SpeedText(s.median) +
+         ", min " + SpeedText(s.min) + ", max " + SpeedText(s.max) + ", variation " + PercentText(s.variationPercent / 100);
+}
+
+std::string MhzText(double mhz) { return Grouped(static_cast<uint64_t>(std::llround(mhz))) + " MHz"; }
+
+// "3,693 MHz measured before the runs, 3,650 MHz after"; "" where none was.
+std::string MeasuredClockLine(const StoredResult& r) {
+  if (!r.mhzBefore && !r.mhzAfter) return "";
+  const std::string what = r.command == "run" ? "runs" : "passes";
+  if (!r.mhzAfter) return MhzText(*r.mhzBefore) + " measured before the " + what;
+  if (!r.mhzBefore) return MhzText(*r.mhzAfter) + " measured after the " + what;
+  return MhzText(*r.mhzBefore) + " measured before the " + what + ", " + MhzText(*r.mhzAfter) + " after";
 }
 
 }  // namespace
@@ -46,7 +60,10 @@ std::string IntervalText(const SpeedComparison& c) {
            " runs (more are needed)";
   }
   std::string text = "95 % interval " + RatioText(*c.ratio.low) + " to " + RatioText(*c.ratio.high);
-  if (c.ratio.confidence > 0.951) text += " (" + PercentText(c.ratio.confidence) + ")";
+  if (c.ratio.confidence > 0.951) {
+    text += " (confidence " + PercentText(c.ratio.confidence) + ", the nearest above 95 % that " +
+            std::to_string(c.firstRuns) + " and " + std::to_string(c.runs) + " runs give)";
+  }
   return text;
 }
 
@@ -86,6 +103,29 @@ Comparison CompareResults(const StoredResult& first, const StoredResult& other) 
                          " a speed here, " + std::to_string(first.passesPerSpeed) +
                          " in the first: the workloads differ");
   }
+  if (other.ranks != first.ranks) {
+    const auto machines = [](int ranks) {
+      return ranks > 0 ? "a cluster of " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks")
+                       : std::string("one machine");
+    };
+    c.warnings.push_back(machines(other.ranks) + " here, " + machines(first.ranks) +
+                         " in the first: the ratio compares them too");
+  }
+  const std::optional<double> firstMhz = first.MeasuredMhz();
+  const std::optional<double> otherMhz = other.MeasuredMhz();
+  if (firstMhz && otherMhz && std::abs(*otherMhz / *firstMhz - 1) * 100 >= ClocksApartPercent) {
+    c.notes.push_back("the clocks measured differ by " + PercentText(std::abs(*otherMhz / *firstMhz - 1)) + ": " +
+                      MhzText(*otherMhz) + " here, " + MhzText(*firstMhz) +
+                      " in the first (the mean of before and after); the speed moves with the clock");
+  }
+  const double firstVariation = SpreadOf(first.speeds).variationPercent;
+  const double otherVariation = SpreadOf(other.speeds).variationPercent;
+  const double larger = std::max(firstVariation, otherVariation);
+  if (larger >= LeastSpreadNotedPercent && larger >= SpreadsApartFactor * std::min(firstVariation, otherVariation)) {
+    c.notes.push_back("the spreads differ: variation " + PercentText(otherVariation / 100) + " here, " +
+                      PercentText(firstVariation / 100) + " in the first; speeds that scatter were taken on a machine "
+                      "busy with something else, or with a clock that changed");
+  }
   return c;
 }
 
@@ -96,19 +136,22 @@ std::string ComparisonText(const std::vector<StoredResult>& results, const std::
   for (size_t i = 0; i < results.size(); ++i) {
     const StoredResult& r = results[i];
     text += '\n';
-    text += std::to_string(i + 1) + "  " + r.file + "\n";
-    text += "   machine:   " + r.machine + "\n";
-    text += "   measured:  " + WorkloadText(r) + "\n";
+    // What the file says, shown escaped: it may hold anything.
+    text += std::to_string(i + 1) + "  " + Printable(r.file) + "\n";
+    text += "   machine:   " + Printable(r.machine) + "\n";
+    text += "   measured:  " + Printable(WorkloadText(r)) + "\n";
     text += "   speeds:    " + SpeedsText(r.speeds, r.command) + "\n";
     if (!r.oneCoreSpeeds.empty()) text += "   one core:  " + SpeedsText(r.oneCoreSpeeds, r.command) + "\n";
+    if (const std::string clock = MeasuredClockLine(r); !clock.empty()) text += "   clock:     " + clock + "\n";
     if (!r.valid) text += "   warning:   wrong counts: its speeds are no benchmark figure\n";
     if (i == 0) continue;
     const Comparison& c = comparisons[i - 1];
-    for (const std::string& warning : c.warnings) text += "   warning:   " + warning + "\n";
+    for (const std::string& warning : c.warnings) text += "   warning:   " + Printable(warning) + "\n";
     const SpeedComparison& all = c.allCores;
     text += "   ratio:     " + RatioText(all.ratio.ratio) + " of the first (medians " + RatioText(all.medianRatio) + "), " +
             IntervalText(all) + "\n";
     text += "   test:      " + TestText(all) + "\n";
+    for (const std::string& note : c.notes) text += "   note:      " + note + "\n";
     if (c.oneCore) {
       text += "   one core:  ratio " + RatioText(c.oneCore->ratio.ratio) + ", " + IntervalText(*c.oneCore) + "\n";
       text += "              " + TestText(*c.oneCore) + "\n";

@@ -166,11 +166,10 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   j["errors"] = wrongScenes.size();
   j["iterations"] = counts.iterations;
   j["unfinished_pass_iterations"] = counts.unfinishedIterations;
-  if (speeds.empty()) {
-    j["million_iterations_per_second"] = nullptr;
-  } else {
-    j["million_iterations_per_second"] = {{"min", speed.min}, {"median", speed.median}, {"max", speed.max}};
-  }
+  // The complete passes' speeds summed up as run's are (none: null).
+  j["median_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.median);
+  j["min_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.min);
+  j["max_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.max);
   j["pass_speeds"] = speeds;
   j["mismatches"] = WrongScenesJson(wrongScenes);
   json byProcessor = json::object();
@@ -242,11 +241,13 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
     const Spread s = SpreadOf(r.speeds);
     ordered one;
     one["file"] = r.file;
+    one["program"] = r.program;
     one["command"] = r.command;
     one["version"] = r.version;
     one["kernel"] = r.kernel;
     one["processor"] = r.processor;
     one["machine"] = r.machine;
+    one["ranks"] = r.ranks > 0 ? ordered(r.ranks) : ordered(nullptr);
     one["threads"] = r.threads;
     one["passes_per_speed"] = r.passesPerSpeed;
     one["valid"] = r.valid;
@@ -254,6 +255,9 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
     one["median_million_iterations_per_second"] = s.median;
     one["min_million_iterations_per_second"] = s.min;
     one["max_million_iterations_per_second"] = s.max;
+    one["variation_percent"] = s.variationPercent;
+    one["measured_mhz_before"] = OrNull(r.mhzBefore);
+    one["measured_mhz_after"] = OrNull(r.mhzAfter);
     one["one_core_speeds"] = r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(r.oneCoreSpeeds);
     one["one_core_median_million_iterations_per_second"] =
         r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(Median(r.oneCoreSpeeds));
@@ -264,6 +268,7 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
       ordered against = SpeedComparisonJson(c.allCores);
       against["one_core"] = c.oneCore ? SpeedComparisonJson(*c.oneCore) : ordered(nullptr);
       against["warnings"] = c.warnings;
+      against["notes"] = c.notes;
       one["against_first"] = std::move(against);
     }
     list.push_back(std::move(one));

@@ -12,11 +12,15 @@
 
 namespace orv::cli {
 
-// The version of the format every result is written in, its `format` key: a
-// reader of results reads those of its own format and refuses the others.
-// It goes up when a key is removed or changes its meaning, not when one is
-// added.
-inline constexpr int ResultFormat = 1;
+// The version of the format every result is written in, its `format` key,
+// orvmark-mpi's too. It goes up when a key is removed or changes its
+// meaning, not when one is added. 2: stress's speeds in the three numbers
+// run has (its object `million_iterations_per_second` gone), orvmark-mpi
+// stress's `ranks` a count as run's (its ranks' results in
+// `ranks_by_number`), and orvmark-mpi results with a `format`.
+inline constexpr int ResultFormat = 2;
+// The oldest format compare reads: 1, whose results it reads as today's.
+inline constexpr int OldestReadFormat = 1;
 
 // The machine object: every fact, null where the system tells none.
 nlohmann::ordered_json MachineJson(const MachineFacts& machine);

@@ -1,5 +1,6 @@
 #include "cli/report/result_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -51,7 +52,13 @@ double Speed(const json& value, const std::string& where) {
   if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>())) {
     throw Unreadable(where + " holds a speed that is not a number above 0");
   }
-  return value.get<double>();
+  const double speed = value.get<double>();
+  if (speed < SlowestPlausibleSpeed || speed > FastestPlausibleSpeed) {
+    throw Unreadable(where + " holds a speed of " + Significant(speed, 6) +
+                     " million iterations per second, outside any plausible (" + Significant(SlowestPlausibleSpeed, 1) +
+                     " to " + Significant(FastestPlausibleSpeed, 1) + ")");
+  }
+  return speed;
 }
 
 // The speeds of a run's runs: each one's million_iterations_per_second.
@@ -113,28 +120,105 @@ std::string MachineLine(const json& result, const std::string& brand) {
   return line;
 }
 
+// "formats 1 and 2"
+std::string FormatsRead() {
+  std::string text = OldestReadFormat == ResultFormat ? "format " : "formats ";
+  for (int format = OldestReadFormat; format <= ResultFormat; ++format) {
+    if (format > OldestReadFormat) text += format == ResultFormat ? " and " : ", ";
+    text += std::to_string(format);
+  }
+  return text;
+}
+
+// The format of a result, refused where compare does not read it. An
+// orvmark-mpi result of format 1 has none of its own: its ranks' tell it.
+void CheckFormat(const json& j) {
+  const json* format = j.contains("format") ? &j["format"] : nullptr;
+  if (!format && j["program"] == "orvmark-mpi" && j.contains("ranks_slowest_first") &&
+      j["ranks_slowest_first"].is_array() && !j["ranks_slowest_first"].empty() &&
+      j["ranks_slowest_first"][0].is_object() && j["ranks_slowest_first"][0].contains("format")) {
+    format = &j["ranks_slowest_first"][0]["format"];
+  }
+  if (!format) {
+    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads " +
+                     FormatsRead());
+  }
+  if (!format->is_number_integer()) throw Unreadable("\"format\" is not a whole number");
+  if (*format < OldestReadFormat || *format > ResultFormat) {
+    throw Unreadable("a result of format " + format->dump() + "; this orvmark reads " + FormatsRead());
+  }
+}
+
+std::optional<double> ClockAt(const json& result, const char* key) {
+  if (!result.contains("machine") || !result["machine"].is_object()) return std::nullopt;
+  const json* mhz = Fact(result["machine"], key, &json::is_number);
+  if (!mhz || !(mhz->get<double>() > 0) || !std::isfinite(mhz->get<double>())) return std::nullopt;
+  return mhz->get<double>();
+}
+
+// The distinct values of each rank's key, in the order of the ranks, joined by " + ".
+std::string OfEveryRank(const json& ranks, const char* key) {
+  std::vector<std::string> seen;
+  for (const json& rank : ranks) {
+    const std::string value = StringAt(rank, key);
+    if (std::find(seen.begin(), seen.end(), value) == seen.end()) seen.push_back(value);
+  }
+  std::string joined;
+  for (const std::string& value : seen) joined += (joined.empty() ? "" : " + ") + value;
+  return joined;
+}
+
+// orvmark-mpi run's result: the cluster's figures, one a run, over every
+// rank's workers; the machine is each rank's, the hosts counted.
+void ReadClusterRun(const json& j, StoredResult& r) {
+  const json& ranks = ArrayAt(j, "ranks_slowest_first");
+  if (ranks.empty()) throw Unreadable("no rank's result (\"ranks_slowest_first\" is empty)");
+  std::vector<std::string> hosts;
+  std::vector<std::string> machines;
+  for (const json& rank : ranks) {
+    if (!rank.is_object()) throw Unreadable("\"ranks_slowest_first\" holds something other than a rank's result");
+    r.threads += CountAt(rank, "threads");
+    const std::string host = StringAt(rank, "host");
+    if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+    const std::string machine = MachineLine(rank, StringAt(rank, "processor"));
+    if (std::find(machines.begin(), machines.end(), machine) == machines.end()) machines.push_back(machine);
+  }
+  r.ranks = CountAt(j, "ranks");
+  r.kernel = OfEveryRank(ranks, "kernel");
+  r.processor = OfEveryRank(ranks, "processor");
+  r.machine = Counted(static_cast<uint64_t>(r.ranks), "rank", "ranks") + " on " +
+              Counted(hosts.size(), "host", "hosts") + ": ";
+  for (size_t i = 0; i < machines.size(); ++i) r.machine += (i > 0 ? "; " : "") + machines[i];
+  r.passesPerSpeed = CountAt(j, "passes");
+  r.speeds = RunSpeeds(j, "");
+}
+
 StoredResult ResultOf(const json& j, const std::string& file) {
-  if (!j.is_object() || !j.contains("program") || j["program"] != "orvmark") {
-    throw Unreadable("not an orvmark result (no \"program\": \"orvmark\")");
+  if (!j.is_object() || !j.contains("program") || (j["program"] != "orvmark" && j["program"] != "orvmark-mpi")) {
+    throw Unreadable("not an orvmark result (no \"program\": \"orvmark\" or \"orvmark-mpi\")");
   }
-  if (!j.contains("format")) {
-    throw Unreadable("a result without \"format\", written before results had one; this orvmark reads format " +
-                     std::to_string(ResultFormat));
-  }
-  if (!j["format"].is_number_integer()) throw Unreadable("\"format\" is not a whole number");
-  if (j["format"] != ResultFormat) {
-    throw Unreadable("a result of format " + j["format"].dump() + "; this orvmark reads format " +
-                     std::to_string(ResultFormat));
-  }
+  CheckFormat(j);
   StoredResult r;
   r.file = file;
+  r.program = j["program"].get<std::string>();
   r.command = StringAt(j, "command");
   if (r.command == "compare") throw Unreadable("a comparison (orvmark compare --json), not a result");
   r.version = StringAt(j, "version");
+  r.valid = BooleanAt(j, "valid");
+  if (r.program == "orvmark-mpi") {
+    if (r.command != "run") {
+      throw Unreadable("an orvmark-mpi result of the command \"" + r.command +
+                       "\": compare reads orvmark-mpi run's, whose speeds are the cluster's");
+    }
+    ReadClusterRun(j, r);
+    if (r.speeds.empty()) throw Unreadable("no speed measured in full");
+    return r;
+  }
   r.kernel = StringAt(j, "kernel");
   r.processor = StringAt(j, "processor");
   r.machine = MachineLine(j, r.processor);
-  r.valid = BooleanAt(j, "valid");
+  r.mhzBefore = ClockAt(j, "measured_mhz_before");
+  r.mhzAfter = ClockAt(j, "measured_mhz_after");
   if (r.command == "run") {
     r.threads = CountAt(j, "threads");
     r.passesPerSpeed = CountAt(j, "passes");
@@ -161,6 +245,11 @@ StoredResult ResultOf(const json& j, const std::string& file) {
 
 }  // namespace
 
+std::optional<double> StoredResult::MeasuredMhz() const {
+  if (mhzBefore && mhzAfter) return (*mhzBefore + *mhzAfter) / 2;
+  return mhzBefore ? mhzBefore : mhzAfter;
+}
+
 std::optional<StoredResult> ReadStoredResult(const std::string& text, const std::string& file, std::string& error) {
   json j;
   try {
@@ -169,6 +258,13 @@ std::optional<StoredResult> ReadStoredResult(const std::string& text, const std:
     const std::string what = e.what();
     const size_t at = what.find("parse error at ");
     error = "not JSON: " + (at == std::string::npos ? what : what.substr(at + 15));
+    return std::nullopt;
+  } catch (const json::out_of_range& e) {
+    // A number no double holds, "1e400": the library's words name it.
+    const std::string what = e.what();
+    const size_t at = what.find("number overflow parsing ");
+    error = at == std::string::npos ? "not JSON: " + what
+                                    : "a number beyond the range of a double: " + what.substr(at + 24);
     return std::nullopt;
   }
   try {

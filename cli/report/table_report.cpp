@@ -247,13 +247,15 @@ std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::v
        {"result", "file", "machine", "command", "kernel", "threads", "passes_per_speed", "valid", "runs",
         "median_million_iterations_per_second", "min_million_iterations_per_second",
         "max_million_iterations_per_second", "ratio", "median_ratio", "ratio_low", "ratio_high", "p_value", "method",
-        "significant", "one_core_median_million_iterations_per_second", "one_core_ratio", "one_core_p_value"}) {
+        "significant", "one_core_median_million_iterations_per_second", "one_core_ratio", "one_core_p_value",
+        "variation_percent", "measured_mhz"}) {
     table.columns.push_back({name, ""});
   }
   for (size_t i = 0; i < results.size(); ++i) {
     const StoredResult& r = results[i];
     const Spread s = SpreadOf(r.speeds);
-    std::vector<std::string> row = {std::to_string(i + 1), r.file, r.machine, r.command, r.kernel,
+    std::vector<std::string> row = {std::to_string(i + 1), Printable(r.file), Printable(r.machine),
+                                    Printable(r.command), Printable(r.kernel),
                                     std::to_string(r.threads), std::to_string(r.passesPerSpeed),
                                     r.valid ? "true" : "false", std::to_string(r.speeds.size()),
                                     Decimal(s.median, 3), Decimal(s.min, 3), Decimal(s.max, 3)};
@@ -276,6 +278,9 @@ std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::v
     }
     row.insert(row.end(), against.begin(), against.end());
     row.insert(row.end(), oneCore.begin(), oneCore.end());
+    const std::optional<double> mhz = r.MeasuredMhz();
+    row.push_back(Decimal(s.variationPercent, 2));
+    row.push_back(mhz ? Decimal(*mhz, 2) : "");
     table.rows.push_back(std::move(row));
   }
   return CsvText(table);
@@ -299,7 +304,8 @@ std::string ComparisonMarkdown(const std::vector<StoredResult>& results, const s
   std::vector<std::string> notes;
   for (size_t i = 0; i < results.size(); ++i) {
     const StoredResult& r = results[i];
-    std::vector<std::string> row = {std::to_string(i + 1), r.file, r.machine, r.kernel, std::to_string(r.threads),
+    std::vector<std::string> row = {std::to_string(i + 1), Printable(r.file), Printable(r.machine),
+                                    Printable(r.kernel), std::to_string(r.threads),
                                     std::to_string(r.speeds.size()), Decimal(Median(r.speeds), 1)};
     if (!r.valid) notes.push_back("Result " + std::to_string(i + 1) + ": wrong counts: its speeds are no benchmark figure.");
     if (i == 0) {
@@ -311,7 +317,10 @@ std::string ComparisonMarkdown(const std::vector<StoredResult>& results, const s
       row.push_back(all.ratio.low ? RatioText(*all.ratio.low) + " to " + RatioText(*all.ratio.high) : "needs more runs");
       row.push_back(all.test ? Significant(all.test->p, 2) : "");
       row.push_back(VerdictText(all));
-      for (const std::string& warning : c.warnings) notes.push_back("Result " + std::to_string(i + 1) + ": " + warning + ".");
+      for (const std::string& warning : c.warnings) {
+        notes.push_back("Result " + std::to_string(i + 1) + ": " + Printable(warning) + ".");
+      }
+      for (const std::string& note : c.notes) notes.push_back("Result " + std::to_string(i + 1) + ": " + note + ".");
       if (c.oneCore) {
         notes.push_back("Result " + std::to_string(i + 1) + ", one core: ratio " + RatioText(c.oneCore->ratio.ratio) +
                         ", " + IntervalText(*c.oneCore) + "; " + TestText(*c.oneCore) + ".");

@@ -52,7 +52,8 @@ std::string ScalingCsv(const BenchmarkResult& result);
 std::string ScalingMarkdown(const BenchmarkResult& result);
 
 // The comparison: a row a result, each after the first with its ratio,
-// interval and test against the first.
+// interval and test against the first; what the files say shown escaped
+// (Printable).
 std::string ComparisonCsv(const std::vector<StoredResult>& results, const std::vector<Comparison>& comparisons);
 std::string ComparisonMarkdown(const std::vector<StoredResult>& results, const std::vector<Comparison>& comparisons,
                                const std::string& version);

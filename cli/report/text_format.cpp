@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace orv::cli {
 
@@ -29,6 +30,74 @@ std::string Significant(double value, int digits) {
 
 std::string Counted(uint64_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[at] and its length in bytes;
+// a length of 0 where the bytes are no well-formed sequence.
+std::pair<uint32_t, size_t> CodePointAt(const std::string& text, size_t at) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length = 0;
+  uint32_t point = 0;
+  uint32_t least = 0;  // below it, the sequence is overlong
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, point = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, point = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, point = lead & 0x07u, least = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    point = point << 6 | (byte(at + i) & 0x3Fu);
+  }
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return {0, 0};
+  return {point, length};
+}
+
+// C1 controls and the bidirectional controls.
+bool Hidden(uint32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || (point >= 0x202A && point <= 0x202E) ||
+         (point >= 0x2066 && point <= 0x2069) || point == 0x200E || point == 0x200F || point == 0x061C;
+}
+
+}  // namespace
+
+std::string Printable(const std::string& text) {
+  std::string shown;
+  char escape[12];
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) {
+        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+        shown += escape;
+      } else {
+        shown += text[i];
+      }
+      ++i;
+      continue;
+    }
+    const auto [point, length] = CodePointAt(text, i);
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+      ++i;
+    } else if (Hidden(point)) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
+      shown += escape;
+      i += length;
+    } else {
+      shown.append(text, i, length);
+      i += length;
+    }
+  }
+  return shown;
 }
 
 std::string ClockText(std::chrono::seconds duration) {

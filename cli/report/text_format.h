@@ -22,6 +22,15 @@ std::string Significant(double value, int digits);
 // The count and its noun, one or many: "1 pass", "0 passes", "3 passes".
 std::string Counted(uint64_t count, const std::string& one, const std::string& many);
 
+// Text read from a file as a terminal, a Markdown table or a CSV cell may
+// show it: each control character (C0, DEL, C1) and each Unicode
+// bidirectional control (the embeddings and overrides U+202A..U+202E, the
+// isolates U+2066..U+2069, the marks U+200E, U+200F, U+061C) written as an
+// escape, "\x1b" or "\u202e", and so is each byte that is no part of UTF-8:
+// no text read can ring, colour, move the cursor, forge a line or turn the
+// text after it around.
+std::string Printable(const std::string& text);
+
 // A duration as a clock reads: "0:07", "12:34", "1:02:03".
 std::string ClockText(std::chrono::seconds duration);
 

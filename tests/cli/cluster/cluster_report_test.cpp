@@ -87,7 +87,8 @@ TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
     "rank": 1, "host": "n1", "program": "orvmark", "processor": "CPU A", "command": "stress", "kernel": "pair",
     "machine": {"brand": "CPU A", "processors_allowed": 2}, "threads": 2, "valid": true,
     "passes": 7, "errors": 0, "elapsed_seconds": 12.5,
-    "million_iterations_per_second": {"min": 90.0, "median": 95.5, "max": 99.0}})");
+    "min_million_iterations_per_second": 90.0, "median_million_iterations_per_second": 95.5,
+    "max_million_iterations_per_second": 99.0})");
   const RankRow s = RankRowOf(stress);
   EXPECT_EQ(s.rank, 1);
   EXPECT_EQ(s.node.host, "n1");
@@ -98,7 +99,10 @@ TEST(ClusterRanks, RowIsReadFromARunAndFromAStressDocument) {
   EXPECT_DOUBLE_EQ(s.speed, 95.5);
   // No complete pass: no speed.
   auto none = stress;
-  none["million_iterations_per_second"] = nullptr;
+  for (const char* key : {"min_million_iterations_per_second", "median_million_iterations_per_second",
+                          "max_million_iterations_per_second"}) {
+    none[key] = nullptr;
+  }
   EXPECT_DOUBLE_EQ(RankRowOf(none).speed, 0.0);
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -173,7 +174,7 @@ class ClusterRuns : public testing::Test {
 result_format::FormatCheck ClusterFormatCheck() {
   result_format::FormatCheck check(result_format::ReadTables(ReadFile(RESULT_FORMAT)));
   check.ResultInside("orvmark-mpi run.ranks_slowest_first[]", "run");
-  check.ResultInside("orvmark-mpi stress.ranks[]", "stress");
+  check.ResultInside("orvmark-mpi stress.ranks_by_number[]", "stress");
   return check;
 }
 
@@ -191,6 +192,7 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const json j = json::parse(ReadFile(Work("cluster.json")));
   EXPECT_EQ(j["program"], "orvmark-mpi");
+  EXPECT_EQ(j["format"], 2);
   EXPECT_EQ(j["command"], "run");
   EXPECT_EQ(j["ranks"], 3);
   EXPECT_EQ(j["valid"], true);
@@ -273,6 +275,19 @@ TEST_F(ClusterRuns, ValidRunCountsThreeTimesOneMachineAndTellsEveryRankSlowestFi
   }
   EXPECT_NE(r.out.find("Result:   every count exact on every rank\n"), std::string::npos) << r.out;
   EXPECT_TRUE(ErrorLines(r).empty()) << r.err;
+
+  // orvmark compare reads it: the cluster's figures, compared as a run's.
+  const Ended compared = program_harness::Run({ORVMARK, "compare", "cluster.json", "cluster.json"}, dir_);
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  EXPECT_TRUE(std::regex_search(compared.out, std::regex("   machine:   3 ranks on 1 host: .+\n"
+                                                         "   measured:  orvmark-mpi [0-9.]+ run, " + kernel +
+                                                         " kernel, 3 ranks of 6 threads, 1 pass a speed\n"
+                                                         "   speeds:    2 runs: median " + number + ", ")))
+      << compared.out;
+  char median[32];
+  std::snprintf(median, sizeof median, "median %.1f,", j["median_million_iterations_per_second"].get<double>());
+  EXPECT_NE(compared.out.find(median), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("   ratio:     1.000 of the first (medians 1.000)"), std::string::npos) << compared.out;
 }
 
 // Run 1, pass 1, scene 3, row 100, column 5 made wrong by one, on rank 2 alone.
@@ -358,11 +373,14 @@ TEST_F(ClusterRuns, StressTellsRankTwosWrongSceneWhileTheTestGoesOnAndListsEvery
       << r.err;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(; row 100 on processor \d+ \(expected \d+, got \d+\))"))) << r.err;
 
-  // The summary: every node with its passes and errors.
-  ASSERT_EQ(j["ranks"].size(), 3u);
+  // The summary: every node with its passes and errors; the ranks counted
+  // as run counts them, their results by number.
+  EXPECT_EQ(j["format"], 2);
+  EXPECT_EQ(j["ranks"], 3);
+  ASSERT_EQ(j["ranks_by_number"].size(), 3u);
   int passes = 0;
   for (int rank = 0; rank < 3; ++rank) {
-    const json& node = j["ranks"][static_cast<size_t>(rank)];
+    const json& node = j["ranks_by_number"][static_cast<size_t>(rank)];
     EXPECT_EQ(node["rank"], rank);
     EXPECT_EQ(node["errors"], rank == 2 ? 1 : 0);
     passes += node["passes"].get<int>();
@@ -594,8 +612,8 @@ TEST_F(ClusterRuns, SigintToMpirunStopsEveryRankWithTheSummary) {
   const json j = json::parse(ReadFile(Work("s.json")));
   EXPECT_EQ(j["stopped_by"], "SIGTERM");
   EXPECT_EQ(j["valid"], true);
-  ASSERT_EQ(j["ranks"].size(), 3u);
-  for (const json& node : j["ranks"]) EXPECT_EQ(node["stopped_by"], "SIGTERM") << node["rank"];
+  ASSERT_EQ(j["ranks_by_number"].size(), 3u);
+  for (const json& node : j["ranks_by_number"]) EXPECT_EQ(node["stopped_by"], "SIGTERM") << node["rank"];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // output, and the CSV of a real run and a comparison read back by Python's
 // csv module under a locale with a decimal comma.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -59,11 +60,14 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
   Write("not.json", "orvmark 0.53\nProcessor: AMD EPYC\n");
   Write("other.json", R"({"results": [{"command": "sleep 1", "mean": 1.002}]})");
   json future = RunResult("avx512", {100});
-  future["format"] = 2;
+  future["format"] = 3;
   Write("future.json", future.dump());
   json old = RunResult("avx512", {100});
   old.erase("format");
   Write("old.json", old.dump());
+  Write("big.json", R"({"program": "orvmark", "format": 1, "runs": [{"million_iterations_per_second": 1e400}]})");
+  json huge = RunResult("avx512", {100, 1e308});
+  Write("huge.json", huge.dump());
   fs::create_directory(directory_.Work("results"));
   // Other names of a.json: a link and a second hard link.
   fs::create_symlink("a.json", directory_.Work("latest.json"));
@@ -79,12 +83,17 @@ TEST_F(Compare, RefusesWhatItCannotReadWithTheFileAndTheReason) {
       {"compare not.json a.json",
        "orvmark: not.json: not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last "
        "read: 'o'"},
-      {"compare a.json other.json", "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\")"},
-      {"compare a.json future.json", "orvmark: future.json: a result of format 2; this orvmark reads format 1"},
+      {"compare a.json other.json",
+       "orvmark: other.json: not an orvmark result (no \"program\": \"orvmark\" or \"orvmark-mpi\")"},
+      {"compare a.json future.json", "orvmark: future.json: a result of format 3; this orvmark reads formats 1 and 2"},
       {"compare old.json a.json",
        "orvmark: old.json: a result without \"format\", written before results had one; this orvmark reads "
-       "format 1"},
+       "formats 1 and 2"},
       {"compare a.json results", "orvmark: cannot read results: Is a directory"},
+      {"compare a.json big.json", "orvmark: big.json: a number beyond the range of a double: '1e400'"},
+      {"compare huge.json a.json",
+       "orvmark: huge.json: \"runs\" holds a speed of 1e+308 million iterations per second, outside any plausible "
+       "(1e-06 to 1e+09)"},
       {"compare a.json", "orvmark: results: At least 2 required but received 1"},
       {"compare", "orvmark: results is required"},
       {"--json r.json compare a.json a.json",
@@ -134,14 +143,15 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
             "1  a.json\n"
             "   machine:   AMD EPYC, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx512 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0\n"
+            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0, variation 82.6 %\n"
             "\n"
             "2  b.json\n"
             "   machine:   AMD EPYC, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx2 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0\n"
+            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0, variation 82.6 %\n"
             "   warning:   the avx2 kernel here, the avx512 kernel in the first: the ratio compares the kernels too\n"
-            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (97.1 %)\n"
+            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (confidence 97.1 %, "
+            "the nearest above 95 % that 4 and 4 runs give)\n"
             "   test:      Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n");
 
   const json j = json::parse(ReadFile(directory_.Work("c.json")));
@@ -169,6 +179,69 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.out, ReadFile(directory_.Work("c.csv")));
   EXPECT_EQ(piped.err, r.out);
+}
+
+// A FIFO is read as its writer sends it (a shell's <(...) is one), and one
+// that nothing writes to is refused rather than waited for. Under timeout:
+// a compare that waits is stopped, and fails the test.
+TEST_F(Compare, FifoWithAWriterReadAndWithNoneRefused) {
+  Write("a.json", RunResult("avx512", {100, 101, 102}).dump());
+  ASSERT_EQ(mkfifo(directory_.Work("fifo").c_str(), 0600), 0);
+  const Ended none = Run("compare fifo a.json", "timeout 20");
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.err, "orvmark: cannot read fifo: a FIFO with nothing written to it (no program had it open to "
+                      "write)\n");
+  EXPECT_EQ(none.out, "");
+
+  const Ended written = program_harness::RunInShell(
+      "cat a.json > fifo & timeout 20 " + std::string(ORVMARK) + " compare fifo a.json; wait",
+      directory_.Root());
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_NE(written.out.find("   ratio:     1.000 of the first"), std::string::npos) << written.out;
+}
+
+// The bytes of text that a terminal or a Markdown viewer acts on rather than
+// shows: C0 controls but the line end, DEL, C1 controls in UTF-8, and the
+// bidirectional embeddings, overrides, isolates and marks; "" where none.
+std::string FirstHiddenByte(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const auto next = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const bool control = (b < 0x20 && b != '\n') || b == 0x7F || (b == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F);
+    const bool bidi = b == 0xE2 && ((next(1) == 0x80 && ((next(2) >= 0xAA && next(2) <= 0xAE) || next(2) == 0x8E ||
+                                                         next(2) == 0x8F)) ||
+                                    (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9));
+    if (control || bidi) return "at byte " + std::to_string(i) + ": " + text.substr(i > 20 ? i - 20 : 0, 40);
+  }
+  return "";
+}
+
+TEST_F(Compare, WhatAFileSaysIsShownEscaped) {
+  const std::string hostile = "X\a\x1b[31mRED\x1b[0m\nFAKE LINE\r\u202e" "evil";
+  const std::string shown = "X\\x07\\x1b[31mRED\\x1b[0m\\x0aFAKE LINE\\x0d\\u202eevil";
+  json a = RunResult("avx2", {1, 2, 4, 8});
+  a["processor"] = hostile;
+  a["machine"] = {{"brand", hostile}, {"governor", "\xc2\x9b" "2J"}};
+  json b = RunResult("\x1b]0;title\x07\u2066", {16, 32, 64, 128});  // another kernel: a warning names it
+  Write("a.json", a.dump());
+  Write("b.json", b.dump());
+  const Ended r = Run("compare a.json b.json --markdown c.md --csv c.csv");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& text : {r.out, ReadFile(directory_.Work("c.md")), ReadFile(directory_.Work("c.csv"))}) {
+    EXPECT_EQ(FirstHiddenByte(text), "") << text;
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    EXPECT_NE(text.find("\\u009b2J"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\x1b]0;title\\x07\\u2066"), std::string::npos) << text;
+  }
+  EXPECT_NE(r.out.find("   machine:   " + shown + ", \\u009b2J\n"), std::string::npos) << r.out;
+
+  // A refusal that quotes the file, escaped as well.
+  json other = RunResult("avx2", {1});
+  other["command"] = "\x1b[2J";
+  Write("other.json", other.dump());
+  const Ended refused = Run("compare a.json other.json");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "orvmark: other.json: a result of the command \"\\x1b[2J\", which compare does not read\n");
 }
 
 // A real run's CSV and Markdown beside its JSON, both figures in each (the

@@ -177,15 +177,17 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
             static_cast<uint64_t>(passes) * PassTotal(kernel));
   EXPECT_EQ(r.out.find("and 1 unfinished") != std::string::npos, j["unfinished_pass_iterations"] != 0) << r.out;
   EXPECT_GE(j["elapsed_seconds"].get<double>(), 4.0);
-  const json& speed = j["million_iterations_per_second"];
+  const json& min = j["min_million_iterations_per_second"];
+  const json& median = j["median_million_iterations_per_second"];
+  const json& max = j["max_million_iterations_per_second"];
   if (nonePassed) {
-    EXPECT_TRUE(speed.is_null()) << speed;
+    EXPECT_TRUE(min.is_null() && median.is_null() && max.is_null()) << j;
     EXPECT_GT(j["unfinished_pass_iterations"].get<uint64_t>(), 0u);
     return;
   }
-  EXPECT_GT(speed["min"].get<double>(), 0);
-  EXPECT_LE(speed["min"].get<double>(), speed["median"].get<double>());
-  EXPECT_LE(speed["median"].get<double>(), speed["max"].get<double>());
+  EXPECT_GT(min.get<double>(), 0);
+  EXPECT_LE(min.get<double>(), median.get<double>());
+  EXPECT_LE(median.get<double>(), max.get<double>());
 }
 
 // The sum of row `row` of a scene by the reference.

@@ -287,7 +287,7 @@ void ExpectResultJson(const json& result, const std::string& kernel, int threads
     EXPECT_EQ(result[key].type(), type) << key;
   }
   EXPECT_EQ(result["program"], "orvmark");
-  EXPECT_EQ(result["format"], 1);
+  EXPECT_EQ(result["format"], 2);
   EXPECT_EQ(result["command"], "run");
   EXPECT_FALSE(result["processor"].get<std::string>().empty());
   EXPECT_EQ(result["kernel"], kernel);

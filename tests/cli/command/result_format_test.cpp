@@ -5,6 +5,8 @@
 // against it by its own test, through its launcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -83,6 +85,70 @@ TEST_F(ResultFormat, CheckFindsAnUndocumentedKeyAMissingOneAndAWrongType) {
   }
 }
 
+// The figures a summary holds, worked out here from the speeds it sums up
+// as the document defines them: the median (the mean of the middle two of
+// an even count), the lowest, the highest, the spread (max - min) / median
+// and the coefficient of variation, the sample standard deviation (n - 1)
+// over the mean, both in per cent, 0 for one.
+struct SummaryOfSpeeds {
+  double median, min, max, spreadPercent, variationPercent;
+};
+
+SummaryOfSpeeds SummaryFromDefinitions(std::vector<double> speeds) {
+  std::sort(speeds.begin(), speeds.end());
+  const size_t n = speeds.size();
+  SummaryOfSpeeds s{};
+  s.median = n % 2 == 1 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
+  s.min = speeds.front();
+  s.max = speeds.back();
+  s.spreadPercent = (s.max - s.min) / s.median * 100;
+  double sum = 0;
+  for (double v : speeds) sum += v;
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0;
+  for (double v : speeds) squares += (v - mean) * (v - mean);
+  s.variationPercent = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1)) / mean * 100 : 0;
+  return s;
+}
+
+// The summary keys of `figure` held to the speeds of its runs[].
+void ExpectSummaryOfItsRuns(const json& figure, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::vector<double> speeds;
+  for (const json& run : figure["runs"]) speeds.push_back(run["million_iterations_per_second"].get<double>());
+  ASSERT_GE(speeds.size(), 4u);
+  const SummaryOfSpeeds s = SummaryFromDefinitions(speeds);
+  const auto near = [](const json& value, double expected) {
+    return std::abs(value.get<double>() - expected) <= 1e-9 * std::max(1.0, std::abs(expected));
+  };
+  EXPECT_PRED2(near, figure["median_million_iterations_per_second"], s.median);
+  EXPECT_PRED2(near, figure["min_million_iterations_per_second"], s.min);
+  EXPECT_PRED2(near, figure["max_million_iterations_per_second"], s.max);
+  EXPECT_PRED2(near, figure["spread_percent"], s.spreadPercent);
+  EXPECT_PRED2(near, figure["variation_percent"], s.variationPercent);
+}
+
+// The summaries are of the runs they follow, both figures', and the figures
+// made of them (all cores over one core, iterations per cycle) of them.
+TEST_F(ResultFormat, SummariesAreOfTheRunsInTheSameResult) {
+  const json result = RunForJson("--kernel six-lane --passes 1 --runs 4 --warmup 0");
+  ASSERT_TRUE(result["one_core"].is_object()) << result;
+  ExpectSummaryOfItsRuns(result, "every processor");
+  ExpectSummaryOfItsRuns(result["one_core"], "one core");
+
+  const double median = result["median_million_iterations_per_second"];
+  const double oneCore = result["one_core"]["median_million_iterations_per_second"];
+  EXPECT_NEAR(result["all_core_over_one_core"].get<double>(), median / oneCore, 1e-9 * median / oneCore);
+  const json& machine = result["machine"];
+  if (machine["measured_mhz_before"].is_number() && machine["measured_mhz_after"].is_number()) {
+    const double mhz = (machine["measured_mhz_before"].get<double>() + machine["measured_mhz_after"].get<double>()) / 2;
+    const double perCycle = median / result["logical_processors"].get<double>() / mhz;
+    EXPECT_NEAR(result["iterations_per_cycle_per_processor"].get<double>(), perCycle, 1e-9 * perCycle);
+    EXPECT_NEAR(result["one_core"]["iterations_per_cycle_per_processor"].get<double>(), oneCore / mhz,
+                1e-9 * oneCore / mhz);
+  }
+}
+
 TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
   FormatCheck check(ReadTables(ReadFile(RESULT_FORMAT)));
   struct Case {
@@ -109,6 +175,13 @@ TEST_F(ResultFormat, EveryResultWrittenIsAsDocumented) {
     EXPECT_EQ(result.value("command", ""), c.command);
     EXPECT_EQ(Joined(check.Problems(result, c.command)), "");
     if (twoFigures.is_null()) twoFigures = result;
+    // A stress test's summary is of its complete passes.
+    if (result.value("command", "") == "stress" && !result["pass_speeds"].empty()) {
+      const SummaryOfSpeeds passes = SummaryFromDefinitions(result["pass_speeds"].get<std::vector<double>>());
+      EXPECT_DOUBLE_EQ(result["median_million_iterations_per_second"].get<double>(), passes.median);
+      EXPECT_DOUBLE_EQ(result["min_million_iterations_per_second"].get<double>(), passes.min);
+      EXPECT_DOUBLE_EQ(result["max_million_iterations_per_second"].get<double>(), passes.max);
+    }
   }
 
   // A comparison, of results made from the first run's: four runs of each

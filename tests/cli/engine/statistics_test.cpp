@@ -53,6 +53,32 @@ TEST(SpreadOf, MedianRangeAndVariation) {
   const double even[] = {4.0, 1.0, 3.0, 2.0};
   EXPECT_DOUBLE_EQ(SpreadOf(even).median, 2.5);
 
+  // Sets whose median is not their mean, so that a range over the mean, a
+  // variation over the median or a deviation over n rather than n - 1 is
+  // caught. Worked by hand:
+  //   1, 2, 6:     median 2, mean 3; range 5 / 2 = 250 %; squares of the
+  //                deviations 4 + 1 + 9 = 14, over n - 1 = 2 is 7, sd sqrt(7)
+  //                = 2.6458, over the mean 3 = 88.19 %.
+  //   10, 1, 3, 2: median 2.5, mean 4; range 9 / 2.5 = 360 %; squares 36 + 9
+  //                + 1 + 4 = 50, over 3 is 16.667, sd 4.0825, over 4 = 102.06 %.
+  const struct {
+    std::vector<double> values;
+    double median, min, max, rangePercent, variationPercent;
+  } skewed[] = {
+      {{1, 2, 6}, 2, 1, 6, 250, 100 * std::sqrt(7.0) / 3},
+      {{10, 1, 3, 2}, 2.5, 1, 10, 360, 100 * std::sqrt(50.0 / 3) / 4},
+  };
+  for (const auto& c : skewed) {
+    const Spread s = SpreadOf(c.values);
+    EXPECT_DOUBLE_EQ(s.median, c.median);
+    EXPECT_DOUBLE_EQ(s.min, c.min);
+    EXPECT_DOUBLE_EQ(s.max, c.max);
+    EXPECT_DOUBLE_EQ(s.rangePercent, c.rangePercent);
+    EXPECT_NEAR(s.variationPercent, c.variationPercent, 1e-12);
+  }
+  EXPECT_NEAR(SpreadOf(skewed[0].values).variationPercent, 88.19, 0.005);
+  EXPECT_NEAR(SpreadOf(skewed[1].values).variationPercent, 102.06, 0.005);
+
   const double one[] = {7.0};
   const Spread single = SpreadOf(one);
   EXPECT_DOUBLE_EQ(single.median, 7.0);

@@ -99,6 +99,15 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
   EXPECT_EQ(passes.threads, 4);
   EXPECT_EQ(passes.passesPerSpeed, 1);
   EXPECT_EQ(passes.speeds, (std::vector<double>{10, 12}));
+  // And as format 1 wrote it, its speeds in an object: the same.
+  json formatOne = json::parse(Text(stress));
+  for (const char* key : {"median_million_iterations_per_second", "min_million_iterations_per_second",
+                          "max_million_iterations_per_second"}) {
+    formatOne.erase(key);
+  }
+  formatOne["format"] = 1;
+  formatOne["million_iterations_per_second"] = {{"min", 10.0}, {"median", 11.0}, {"max", 12.0}};
+  EXPECT_EQ(ReadBack(formatOne.dump()).speeds, passes.speeds);
 
   // A scaling measurement: the passes at its most threads.
   const BenchmarkResult scaling =
@@ -111,8 +120,11 @@ TEST(CompareReading, WhatEachCommandWritesIsReadBack) {
 
   // Their speeds are of passes, and told so.
   const std::string text = ComparisonText({passes, most}, {CompareResults(passes, most)}, "0.53");
-  EXPECT_NE(text.find("   speeds:    2 passes: median 11.0, min 10.0, max 12.0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("   speeds:    3 passes: median 8.0, min 7.0, max 9.0\n"), std::string::npos) << text;
+  // Variation: 10, 12: sd sqrt(2) over the mean 11; 7, 8, 9: sd 1 over 8.
+  EXPECT_NE(text.find("   speeds:    2 passes: median 11.0, min 10.0, max 12.0, variation 12.9 %\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   speeds:    3 passes: median 8.0, min 7.0, max 9.0, variation 12.5 %\n"), std::string::npos)
+      << text;
 }
 
 TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
@@ -157,6 +169,10 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
   };
   json zero = good;
   zero["runs"][1]["million_iterations_per_second"] = 0;
+  json huge = good;
+  huge["runs"][1]["million_iterations_per_second"] = 1e308;
+  json tiny = good;
+  tiny["runs"][1]["million_iterations_per_second"] = 1e-300;
   const struct {
     std::string text;
     std::string error;
@@ -164,11 +180,14 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
       {"", "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
            "'{', or a literal"},
       {"speed: 100", "not JSON: line 1, column 1: syntax error while parsing value - invalid literal; last read: 's'"},
-      {"[1, 2]", "not an orvmark result (no \"program\": \"orvmark\")"},
-      {R"({"program": "hyperfine", "results": []})", "not an orvmark result (no \"program\": \"orvmark\")"},
+      {"[1, 2]", "not an orvmark result (no \"program\": \"orvmark\" or \"orvmark-mpi\")"},
+      {R"({"program": "hyperfine", "results": []})",
+       "not an orvmark result (no \"program\": \"orvmark\" or \"orvmark-mpi\")"},
       // Today's results before the format key, and one of a format to come.
-      {without("format"), "a result without \"format\", written before results had one; this orvmark reads format 1"},
-      {with("format", 2), "a result of format 2; this orvmark reads format 1"},
+      {without("format"),
+       "a result without \"format\", written before results had one; this orvmark reads formats 1 and 2"},
+      {with("format", 3), "a result of format 3; this orvmark reads formats 1 and 2"},
+      {with("format", 0), "a result of format 0; this orvmark reads formats 1 and 2"},
       {with("format", "1"), "\"format\" is not a whole number"},
       {with("command", "compare"), "a comparison (orvmark compare --json), not a result"},
       {with("command", "info"), "a result of the command \"info\", which compare does not read"},
@@ -176,6 +195,13 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
       {with("runs", json::object()), "\"runs\" is not an array"},
       {with("runs", json::array()), "no speed measured in full"},
       {zero.dump(), "\"runs\" holds a speed that is not a number above 0"},
+      // A number no double holds, and speeds no measurement gives.
+      {R"({"program": "orvmark", "format": 1, "runs": [{"million_iterations_per_second": 1e400}]})",
+       "a number beyond the range of a double: '1e400'"},
+      {huge.dump(), "\"runs\" holds a speed of 1e+308 million iterations per second, outside any plausible (1e-06 "
+                    "to 1e+09)"},
+      {tiny.dump(), "\"runs\" holds a speed of 1e-300 million iterations per second, outside any plausible (1e-06 "
+                    "to 1e+09)"},
       {with("passes", -1), "\"passes\" is not a whole number"},
       {with("valid", 1), "\"valid\" is not true or false"},
       {R"({"program": "orvmark", "format": 1, "command": "scaling", "version": "0.53", "kernel": "pair",
@@ -190,6 +216,129 @@ TEST(CompareReading, RefusesWhatItCannotCompare) {
     EXPECT_FALSE(ReadStoredResult(c.text, "r.json", error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+// orvmark-mpi run's result as docs/result-format.md has it, cut to what
+// compare reads: the cluster's runs, and each rank's own result (rank 1 on
+// another host, with another brand).
+json ClusterResult(const std::vector<double>& speeds) {
+  json runs = json::array();
+  for (double speed : speeds) runs.push_back({{"million_iterations_per_second", speed}});
+  json ranks = json::array();
+  for (int rank : {1, 0, 2}) {
+    const std::string brand = rank == 1 ? "CPU B" : "CPU A";
+    ranks.push_back({{"rank", rank}, {"host", rank == 1 ? "n2" : "n1"}, {"program", "orvmark"}, {"format", 2},
+                     {"version", "0.53"}, {"processor", brand}, {"command", "run"}, {"kernel", "avx2"},
+                     {"machine", {{"brand", brand}, {"processors_allowed", 4}, {"measured_mhz_before", 3000.0}}},
+                     {"threads", 4}, {"passes", 2}, {"valid", true}});
+  }
+  return {{"program", "orvmark-mpi"}, {"format", 2},  {"version", "0.53"}, {"command", "run"},
+          {"ranks", 3},               {"passes", 2},  {"valid", true},     {"runs", runs},
+          {"ranks_slowest_first", ranks}};
+}
+
+TEST(CompareReading, OrvmarkMpiRunsAreTheClustersFigures) {
+  const StoredResult cluster = ReadBack(ClusterResult({300, 310, 305}).dump(), "cluster.json");
+  EXPECT_EQ(cluster.program, "orvmark-mpi");
+  EXPECT_EQ(cluster.command, "run");
+  EXPECT_EQ(cluster.ranks, 3);
+  EXPECT_EQ(cluster.threads, 12);  // every rank's four
+  EXPECT_EQ(cluster.passesPerSpeed, 2);
+  EXPECT_EQ(cluster.kernel, "avx2");
+  EXPECT_EQ(cluster.processor, "CPU B + CPU A");  // slowest first, each brand once
+  EXPECT_EQ(cluster.machine, "3 ranks on 2 hosts: CPU B, 4 logical processors, measured 3000 MHz; CPU A, 4 logical "
+                             "processors, measured 3000 MHz");
+  EXPECT_EQ(cluster.speeds, (std::vector<double>{300, 310, 305}));
+  EXPECT_FALSE(cluster.MeasuredMhz());  // each rank has its own
+
+  // Format 1 had no format of its own: its ranks' tells it.
+  json formatOne = ClusterResult({300, 310, 305});
+  formatOne.erase("format");
+  for (json& rank : formatOne["ranks_slowest_first"]) rank["format"] = 1;
+  EXPECT_EQ(ReadBack(formatOne.dump()).speeds, cluster.speeds);
+
+  // Against one machine: the speeds compared as any run's, and a warning.
+  const StoredResult one = ReadBack(Text(TimedRuns(KernelId::Avx2, {100, 110, 105}, 2)), "one.json");
+  const Comparison against = CompareResults(one, cluster);
+  EXPECT_EQ(against.warnings, std::vector<std::string>{"a cluster of 3 ranks here, one machine in the first: the ratio "
+                                                 "compares them too"});
+  EXPECT_NEAR(against.allCores.medianRatio, 305.0 / 105, 1e-12);
+  const std::string text = ComparisonText({one, cluster}, {against}, "0.53");
+  EXPECT_NE(text.find("   measured:  orvmark-mpi 0.53 run, avx2 kernel, 3 ranks of 12 threads, 2 passes a speed\n"),
+            std::string::npos)
+      << text;
+
+  // What it cannot compare, refused with the reason.
+  json stress = ClusterResult({1});
+  stress["command"] = "stress";
+  json none = ClusterResult({1});
+  none.erase("format");
+  none["ranks_slowest_first"] = json::array();
+  json noFormat = ClusterResult({1});
+  noFormat.erase("format");
+  for (json& rank : noFormat["ranks_slowest_first"]) rank.erase("format");
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {stress.dump(), "an orvmark-mpi result of the command \"stress\": compare reads orvmark-mpi run's, whose speeds "
+                      "are the cluster's"},
+      {none.dump(), "a result without \"format\", written before results had one; this orvmark reads formats 1 and 2"},
+      {noFormat.dump(),
+       "a result without \"format\", written before results had one; this orvmark reads formats 1 and 2"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadStoredResult(c.text, "r.json", error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+// A run with the clocks measured before and after it.
+StoredResult ClockedRun(const std::vector<double>& speeds, double before, double after) {
+  json j = json::parse(Text(TimedRuns(KernelId::Avx2, speeds)));
+  j["machine"]["measured_mhz_before"] = before;
+  j["machine"]["measured_mhz_after"] = after;
+  return ReadBack(j.dump());
+}
+
+TEST(Compare, NotesTheClocksAndTheSpreadsWhereTheyDiffer) {
+  // Speeds of a variation of 1.0 % each: 99, 100, 101 has sd 1 over the mean 100.
+  const StoredResult first = ClockedRun({99, 100, 101}, 3600, 3700);  // mean 3650
+  const struct {
+    const char* what;
+    StoredResult other;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"clocks 0.5 % apart, the spreads alike", ClockedRun({198, 200, 202}, 3668.25, 3668.25), {}},
+      {"clocks 4 % apart: 3504 against 3650",
+       ClockedRun({99, 100, 101}, 3504, 3504),
+       {"the clocks measured differ by 4.0 %: 3,504 MHz here, 3,650 MHz in the first (the mean of before and "
+        "after); the speed moves with the clock"}},
+      // 90, 100, 110: sd 10 over 100, ten times the first's.
+      {"a spread ten times the first's",
+       ClockedRun({90, 100, 110}, 3650, 3650),
+       {"the spreads differ: variation 10.0 % here, 1.0 % in the first; speeds that scatter were taken on a machine "
+        "busy with something else, or with a clock that changed"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompareResults(first, c.other).notes, c.notes) << c.what;
+
+  // Below the least noted, twice the other's is no note: 0.2 % against 0.1 %.
+  EXPECT_TRUE(CompareResults(ClockedRun({999, 1000, 1001}, 3650, 3650), ClockedRun({998, 1000, 1002}, 3650, 3650))
+                  .notes.empty());
+
+  // Each side's clock told, and the note under the test.
+  const StoredResult slower = ClockedRun({99, 100, 101}, 3504, 3504);
+  const std::string text = ComparisonText({first, slower}, {CompareResults(first, slower)}, "0.53");
+  EXPECT_NE(text.find("   speeds:    3 runs: median 100.0, min 99.0, max 101.0, variation 1.0 %\n"
+                      "   clock:     3,600 MHz measured before the runs, 3,700 MHz after\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   clock:     3,504 MHz measured before the runs, 3,504 MHz after\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("no significant difference (3 and 3 runs cannot show one: the smallest p they give is 0.1)\n"
+                      "   note:      the clocks measured differ by 4.0 %"),
+            std::string::npos)
+      << text;
 }
 
 TEST(Compare, WarningsWhereKernelOrWorkloadDiffer) {
@@ -229,23 +378,27 @@ TEST(Compare, ReportTellsRatioIntervalAndTest) {
             "1  a.json\n"
             "   machine:   A processor, with a comma, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx512 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0\n"
+            "   speeds:    4 runs: median 3.0, min 1.0, max 8.0, variation 82.6 %\n"
             "\n"
             "2  b.json\n"
             "   machine:   A processor, with a comma, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx2 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0\n"
+            "   speeds:    4 runs: median 48.0, min 16.0, max 128.0, variation 82.6 %\n"
             "   warning:   the avx2 kernel here, the avx512 kernel in the first: the ratio compares the kernels too\n"
-            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (97.1 %)\n"
+            "   ratio:     16.000 of the first (medians 16.000), 95 % interval 2.000 to 128.000 (confidence 97.1 %, "
+            "the nearest above 95 % that 4 and 4 runs give)\n"
             "   test:      Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n"
             "\n"
             "3  c.json\n"
             "   machine:   A processor, with a comma, 15 logical processors\n"
             "   measured:  orvmark 0.53 run, avx512 kernel, 15 threads, 10 passes a speed\n"
-            "   speeds:    2 runs: median 4.0, min 3.0, max 5.0\n"
+            "   speeds:    2 runs: median 4.0, min 3.0, max 5.0, variation 35.4 %\n"
             "   warning:   wrong counts: its speeds are no benchmark figure\n"
             "   ratio:     1.369 of the first (medians 1.333), no 95 % interval from 4 and 2 runs (more are needed)\n"
-            "   test:      the test needs more runs: at least 3 a side, here 4 and 2\n");
+            "   test:      the test needs more runs: at least 3 a side, here 4 and 2\n"
+            // sd sqrt(2) over 4 against sd sqrt(28.75 / 3) over 3.75: more than twice.
+            "   note:      the spreads differ: variation 35.4 % here, 82.6 % in the first; speeds that scatter were "
+            "taken on a machine busy with something else, or with a clock that changed\n");
 
   // Three runs a side can never reach 0.05: said so.
   const StoredResult three = ReadBack(Text(TimedRuns(KernelId::Avx512, {1, 2, 3})));
@@ -277,8 +430,10 @@ TEST(Compare, OneCoreWhereBothHaveIt) {
   EXPECT_FALSE(CompareResults(first, none).oneCore);
   EXPECT_FALSE(CompareResults(none, first).oneCore);
   const std::string text = ComparisonText({first, second}, {c}, "0.53");
-  EXPECT_NE(text.find("   one core:  4 runs: median 48.0, min 16.0, max 128.0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("   one core:  ratio 16.000, 95 % interval 2.000 to 128.000 (97.1 %)\n"
+  EXPECT_NE(text.find("   one core:  4 runs: median 48.0, min 16.0, max 128.0, variation 82.6 %\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   one core:  ratio 16.000, 95 % interval 2.000 to 128.000 (confidence 97.1 %, the nearest "
+                      "above 95 % that 4 and 4 runs give)\n"
                       "              Mann-Whitney U = 16, p = 0.029 (exact): a significant difference\n"),
             std::string::npos)
       << text;
@@ -289,7 +444,7 @@ TEST(Compare, JsonCsvAndMarkdown) {
   const std::vector<Comparison> comparisons = Against(results);
   const nlohmann::ordered_json j = ComparisonJson(results, comparisons, "0.53");
   EXPECT_EQ(j["program"], "orvmark");
-  EXPECT_EQ(j["format"], 1);
+  EXPECT_EQ(j["format"], 2);
   EXPECT_EQ(j["command"], "compare");
   ASSERT_EQ(j["results"].size(), 3u);
   EXPECT_TRUE(j["results"][0]["against_first"].is_null());
@@ -321,11 +476,12 @@ TEST(Compare, JsonCsvAndMarkdown) {
             "result,file,machine,command,kernel,threads,passes_per_speed,valid,runs,"
             "median_million_iterations_per_second,min_million_iterations_per_second,"
             "max_million_iterations_per_second,ratio,median_ratio,ratio_low,ratio_high,p_value,method,significant,"
-            "one_core_median_million_iterations_per_second,one_core_ratio,one_core_p_value");
+            "one_core_median_million_iterations_per_second,one_core_ratio,one_core_p_value,variation_percent,measured_mhz");
+  // The variation of 1, 2, 4, 8 (and of 16 times them): sd sqrt(28.75 / 3) = 3.0957 over 3.75; no clock.
   EXPECT_EQ(lines[1], "1,a.json,\"A processor, with a comma, 15 logical processors\",run,avx512,15,10,true,4,3.000,"
-                      "1.000,8.000,,,,,,,,,,");
+                      "1.000,8.000,,,,,,,,,,,82.55,");
   EXPECT_EQ(lines[2], "2,b.json,\"A processor, with a comma, 15 logical processors\",run,avx2,15,10,true,4,48.000,"
-                      "16.000,128.000,16.00000,16.00000,2.00000,128.00000,0.02857,exact,true,,,");
+                      "16.000,128.000,16.00000,16.00000,2.00000,128.00000,0.02857,exact,true,,,,82.55,");
 
   const std::string markdown = ComparisonMarkdown(results, comparisons, "0.53");
   EXPECT_NE(markdown.find("\n| # | Result | Machine | Kernel | Threads | Runs | Median [M iter/s] | Ratio | "

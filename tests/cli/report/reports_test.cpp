@@ -33,7 +33,7 @@ TEST(Scaling, RowsTableAndJson) {
 
   const nlohmann::ordered_json json = ScalingJson(result);
   EXPECT_EQ(json.begin().key(), "program");
-  EXPECT_EQ(json["format"], 1);
+  EXPECT_EQ(json["format"], 2);
   EXPECT_EQ(json["version"], "0.53");
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "scaling");
@@ -175,7 +175,7 @@ TEST(StressReport, APassOverThreeTimesTheMediansTimeIsSaidToBeStoppedOrStarved) 
 TEST(StressReport, Json) {
   const nlohmann::ordered_json json = StressJson(FaultyRun(KernelId::Pair, 2, std::chrono::seconds(30)));
   EXPECT_EQ(json.begin().key(), "program");
-  EXPECT_EQ(json["format"], 1);
+  EXPECT_EQ(json["format"], 2);
   EXPECT_EQ(json["processor"], "a processor");
   EXPECT_EQ(json["command"], "stress");
   EXPECT_EQ(json["kernel"], "pair");
@@ -188,7 +188,11 @@ TEST(StressReport, Json) {
   EXPECT_EQ(json["errors"], 3);
   EXPECT_EQ(json["failed_passes"], 2);
   EXPECT_EQ(json["valid"], false);
-  EXPECT_EQ(json["million_iterations_per_second"]["median"], 1475.0);
+  // The passes 1500, 1400, 1600, 1450 summed up in the numbers run has.
+  EXPECT_FALSE(json.contains("million_iterations_per_second"));
+  EXPECT_EQ(json["median_million_iterations_per_second"], 1475.0);
+  EXPECT_EQ(json["min_million_iterations_per_second"], 1400.0);
+  EXPECT_EQ(json["max_million_iterations_per_second"], 1600.0);
   ASSERT_EQ(json["mismatches"].size(), 3u);
   EXPECT_EQ(json["mismatches"][0]["pass"], 2);
   EXPECT_EQ(json["mismatches"][0]["scene"], 4);
@@ -201,7 +205,11 @@ TEST(StressReport, Json) {
   stopped.stopSignal = SIGTERM;
   const nlohmann::ordered_json partial = StressJson(stopped);
   EXPECT_EQ(partial["stopped_by"], "SIGTERM");
-  EXPECT_TRUE(partial["million_iterations_per_second"].is_null());
+  for (const char* key : {"median_million_iterations_per_second", "min_million_iterations_per_second",
+                          "max_million_iterations_per_second"}) {
+    ASSERT_TRUE(partial.contains(key)) << key;
+    EXPECT_TRUE(partial[key].is_null()) << key;
+  }
   EXPECT_EQ(partial["valid"], true);
 }
 

@@ -1,5 +1,6 @@
-// Durations as the progress line and the summaries show them, and lists of
-// processors or ranks in the form taskset -c reads.
+// Durations as the progress line and the summaries show them, lists of
+// processors or ranks in the form taskset -c reads, and text read from a file
+// as they show it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -38,6 +39,31 @@ TEST(Lists, RangeListJoinsEachRunOfConsecutiveNumbers) {
       {{1, 1}, "1,1"},                    // a repeat is no run either
   };
   for (const auto& c : cases) EXPECT_EQ(RangeList(c.numbers), c.text) << c.text;
+}
+
+TEST(Printable, ControlsAndBidirectionalControlsEscaped) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"AMD EPYC 9B45", "AMD EPYC 9B45"},                        // nothing to escape
+      {"X\a\x1b[31mRED\x1b[0m", "X\\x07\\x1b[31mRED\\x1b[0m"},  // bell, colours
+      {"a\nFAKE LINE\rb\tc", "a\\x0aFAKE LINE\\x0db\\x09c"},  // line ends, tab
+      {"del\x7f", "del\\x7f"},                                // DEL
+      {"\xc2\x9b" "2J", "\\u009b2J"},                          // C1 CSI, U+009B in UTF-8
+      {"\xe2\x80\xae" "evil", "\\u202eevil"},                   // right-to-left override
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},          // isolate and its end
+      {"\xe2\x80\x8f", "\\u200f"},                              // right-to-left mark
+      {"\xe2\x80\xa9", "\xe2\x80\xa9"},                          // U+2029: no bidirectional control, kept
+      {"Ryzen\xe2\x84\xa2 \xc3\xa9", "Ryzen\xe2\x84\xa2 \xc3\xa9"},  // U+2122, U+00E9 kept
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                  // four bytes, kept
+      {"\x9b" "2J", "\\x9b2J"},                                 // a lone C1 byte, no UTF-8
+      {"\xc0\x9b", "\\xc0\\x9b"},                               // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                      // a surrogate
+      {"\xe2\x80", "\\xe2\\x80"},                               // cut short at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.text;
+  EXPECT_EQ(Printable(std::string("\0z", 2)), "\\x00z");  // NUL
 }
 
 }  // namespace

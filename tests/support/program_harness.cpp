@@ -105,6 +105,34 @@ bool Started::WaitForLineStarting(const std::string& prefix, std::chrono::second
 
 void Started::Signal(int signal) { kill(pid_, signal); }
 
+namespace {
+
+// Whether /proc's status text of a process or thread holds signal in the
+// mask of the line that starts with field ("ShdPnd:" or "SigPnd:").
+bool PendingIn(const std::string& status, const std::string& field, int signal) {
+  const size_t at = status.find("\n" + field);
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::stoull(status.substr(at + 1 + field.size()), nullptr, 16);
+  return (mask >> (signal - 1)) & 1;
+}
+
+}  // namespace
+
+bool Started::WaitUntilTaken(int signal, std::chrono::seconds limit) {
+  const fs::path process = "/proc/" + std::to_string(pid_);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    std::error_code error;
+    bool pending = PendingIn(ReadFile(process / "status"), "ShdPnd:", signal);
+    for (const auto& thread : fs::directory_iterator(process / "task", error)) {
+      pending = pending || PendingIn(ReadFile(thread.path() / "status"), "SigPnd:", signal);
+    }
+    if (error || !pending) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 double Started::ProcessorSecondsSoFar() const {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));

@@ -72,6 +72,12 @@ class Started {
 
   void Signal(int signal);
 
+  // Waits until signal, sent to the program, is pending for it no more (its
+  // handler has taken it, or the program has ended): a second signal of the
+  // same kind sent before would be merged into the first. False after the
+  // time limit.
+  bool WaitUntilTaken(int signal, std::chrono::seconds limit);
+
   // The processor time the program has used so far, at the kernel's tick.
   double ProcessorSecondsSoFar() const;
 

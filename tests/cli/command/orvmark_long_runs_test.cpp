@@ -113,7 +113,9 @@ class LongRuns : public testing::Test {
 };
 
 void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
-  ASSERT_EQ(lines.size(), patterns.size());
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  ASSERT_EQ(lines.size(), patterns.size()) << all;
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << "line " << i << ": " << lines[i];
   }
@@ -307,12 +309,13 @@ std::vector<std::string> Hidden(const std::vector<std::string>& names) {
   return hidden;
 }
 
-// Two stop signals 10 ms apart, of either kind: the second ends the process
-// at once, by that signal itself, and no pending file of any output is left.
-// Should the run have ended its scene and written everything between the
-// two, it exits with the first one's code, its files in place and written
-// before the second was sent; a run that ignored the second signal would
-// write them after, at the end of its scene.
+// Two stop signals of either kind, the second 10 ms after the program has
+// taken the first: the second ends the process at once, by that signal
+// itself, and no pending file of any output is left. Should the run have
+// ended its scene and written everything between the two, it exits with the
+// first one's code, its files in place and written before the second was
+// sent; a run that ignored the second signal would write them after, at the
+// end of its scene.
 TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
   struct Case {
     const char* line;
@@ -331,6 +334,8 @@ TEST_F(LongRuns, SecondStopSignalEndsAtOnceAndLeavesNoPendingFile) {
     ASSERT_TRUE(run && run->spawned());
     ASSERT_TRUE(run->WaitForLineStarting(c.progress, std::chrono::seconds(60)));
     run->Signal(c.first);
+    // Sent while the first is still pending, the second would be one with it.
+    ASSERT_TRUE(run->WaitUntilTaken(c.first, std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

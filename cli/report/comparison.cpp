@@ -103,6 +103,11 @@ Comparison CompareResults(const StoredResult& first, const StoredResult& other) 
                          " a speed here, " + std::to_string(first.passesPerSpeed) +
                          " in the first: the workloads differ");
   }
+  if (!first.version.empty() && !other.version.empty() && other.version != first.version) {
+    c.warnings.push_back("written by version " + other.version + " here, " + first.version +
+                         " in the first: a version may divide the work otherwise, and the ratio compares "
+                         "the versions too");
+  }
   if (other.ranks != first.ranks) {
     const auto machines = [](int ranks) {
       return ranks > 0 ? "a cluster of " + Counted(static_cast<uint64_t>(ranks), "rank", "ranks")

@@ -341,7 +341,7 @@ TEST(Compare, NotesTheClocksAndTheSpreadsWhereTheyDiffer) {
       << text;
 }
 
-TEST(Compare, WarningsWhereKernelOrWorkloadDiffer) {
+TEST(Compare, WarningsWhereKernelWorkloadOrVersionDiffer) {
   const StoredResult first = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
   const StoredResult same = ReadBack(Text(TimedRuns(KernelId::Avx512, {100, 101, 102})));
   const StoredResult otherKernel = ReadBack(Text(TimedRuns(KernelId::Avx2, {80, 81, 82})));
@@ -352,6 +352,12 @@ TEST(Compare, WarningsWhereKernelOrWorkloadDiffer) {
                                      "kernels too"});
   EXPECT_EQ(CompareResults(first, otherWorkload).warnings,
             std::vector<std::string>{"2 passes a speed here, 10 in the first: the workloads differ"});
+  StoredResult otherVersion = same;
+  otherVersion.version = first.version + ".1";
+  EXPECT_EQ(CompareResults(first, otherVersion).warnings,
+            std::vector<std::string>{"written by version " + first.version + ".1 here, " + first.version +
+                                     " in the first: a version may divide the work otherwise, and the ratio "
+                                     "compares the versions too"});
 }
 
 // Speeds worked by hand (comparison_statistics_test.cpp): 16 times, U = 16,

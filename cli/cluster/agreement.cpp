@@ -60,12 +60,6 @@ std::vector<std::string> WorkWords(const ClusterWork& work) {
   return words;
 }
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
-  return text;
-}
-
 // The differences told in one line, at most this many; the ranks of the
 // others are counted.
 constexpr size_t ToldDifferences = 4;
@@ -113,7 +107,7 @@ std::string WorkDisagreementText(const std::vector<ClusterWork>& ranks) {
         ours.push_back(first[i]);
       }
       if (theirs.empty()) continue;
-      difference = {Joined(theirs), Joined(ours)};
+      difference = {Joined(theirs, " "), Joined(ours, " ")};
     }
     std::vector<int>& with = ranksOf[difference];
     if (with.empty()) differences.push_back(difference);

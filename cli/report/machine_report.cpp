@@ -11,15 +11,6 @@ namespace {
 
 std::string Mhz(double mhz) { return Grouped(static_cast<uint64_t>(std::llround(mhz))) + " MHz"; }
 
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-  std::string text;
-  for (const std::string& part : parts) {
-    if (!text.empty()) text += between;
-    text += part;
-  }
-  return text;
-}
-
 std::string Padded(const std::string& label, size_t width) {
   std::string text = label;
   if (text.size() < width) text.append(width - text.size(), ' ');

@@ -163,9 +163,7 @@ std::string OfEveryRank(const json& ranks, const char* key) {
     const std::string value = StringAt(rank, key);
     if (std::find(seen.begin(), seen.end(), value) == seen.end()) seen.push_back(value);
   }
-  std::string joined;
-  for (const std::string& value : seen) joined += (joined.empty() ? "" : " + ") + value;
-  return joined;
+  return Joined(seen, " + ");
 }
 
 // orvmark-mpi run's result: the cluster's figures, one a run, over every

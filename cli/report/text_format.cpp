@@ -124,6 +124,15 @@ std::string KernelText(KernelId kernel, const std::string& instructionSet) {
   return std::string(FactsOf(kernel).name) + " (" + instructionSet + ")";
 }
 
+std::string Joined(const std::vector<std::string>& parts, const std::string& between) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += between;
+    text += part;
+  }
+  return text;
+}
+
 std::string ProcessorList(const std::vector<int>& processors) {
   std::string text;
   for (size_t i = 0; i < processors.size(); ++i) {

@@ -41,6 +41,10 @@ std::string KernelText(KernelId kernel);
 // has it ("sve (SVE, 256-bit)"); its unit where that is empty.
 std::string KernelText(KernelId kernel, const std::string& instructionSet);
 
+// The parts with between each two ("a, b, c"), an empty part before any
+// other taking no separator.
+std::string Joined(const std::vector<std::string>& parts, const std::string& between);
+
 // Processors, or thread counts, as a list: "0,1,2,5".
 std::string ProcessorList(const std::vector<int>& processors);
 

@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -118,17 +117,6 @@ std::string CountsBytes() {
   return bytes;
 }
 
-// Writes the bytes to standard output; 0, or the reason it could not.
-int WriteStandardOutput(const std::string& bytes) {
-  for (size_t written = 0; written < bytes.size();) {
-    const ssize_t n = write(1, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    written += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 bool ParseScene(const char* text, int& scene) {
   if (text[0] < '0' || text[0] > '9' || text[1] != '\0') return false;
   scene = text[0] - '0';
@@ -220,7 +208,7 @@ int Main(int argc, char** argv) {
   if (countsPath) countsBytes = CountsBytes();
   // Standard output's first: it cannot be taken back, the files can be left unwritten.
   if (pngOut || countsOut) {
-    if (const int error = WriteStandardOutput(pngOut ? pngBytes : countsBytes)) {
+    if (const int error = cli::WriteAll(STDOUT_FILENO, pngOut ? pngBytes : countsBytes)) {
       return Fail("cannot write standard output: " + std::string(std::strerror(error)));
     }
   }

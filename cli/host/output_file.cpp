@@ -93,17 +93,6 @@ int Reserve(int descriptor) {
   return lseek(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
-int WriteAll(int descriptor, const std::string& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    written += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // A name beside path for a file of ours: "." + path's name + tail, the name
 // cut short where the whole would be longer than a file name may be.
 std::string BesideName(const std::string& path, const std::string& tail) {
@@ -395,6 +384,17 @@ bool SameFileTarget(const std::string& first, const std::string& second) {
   if (error) return false;
   const fs::path pathB = fs::weakly_canonical(fs::absolute(b.path), error);
   return !error && pathA == pathB;
+}
+
+int WriteAll(int descriptor, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    written += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace orv::cli

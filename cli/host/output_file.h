@@ -86,6 +86,11 @@ class PendingFile {
 // device, FIFO or descriptor written itself cannot be taken back.
 void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
 
+// Writes every byte to the descriptor, again where a signal cut a write
+// short; 0, or the errno of the write that failed (EIO where one wrote
+// nothing).
+int WriteAll(int descriptor, const std::string& bytes);
+
 // Whether two targets name one file, links followed: the same file (device
 // and inode) where both exist (for a descriptor's name, the file open on it),
 // else the same absolute path.

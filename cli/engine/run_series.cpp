@@ -45,6 +45,7 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       }
       RunRecord record =
           TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed->nanoseconds), timed->sums.Iterations());
+      record.workers = timed->workers;
       record.wrongSums = CheckRun(context.kernel, timed->sums);
       records.push_back(std::move(record));
       if (listener.ended && !listener.ended(figure, run, records.back())) return result;

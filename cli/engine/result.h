@@ -32,6 +32,9 @@ struct ResultContext {
   // let no more start (run: the fewest of any run); 0 where not told.
   int threadsStarted = 0;
   int passes = 0;   // run: passes of the eight scenes a run; scaling: passes at each thread count
+  // run: the least time a run must last (--min-time), its passes raised until
+  // it does; 0: none, the passes as asked.
+  std::chrono::seconds minTime{0};
   std::chrono::seconds duration{0};  // stress: the duration asked for
   // run: distinct processors the workers were bound to, what this process may
   // use (affinity mask and quota), and the quota in whole processors.

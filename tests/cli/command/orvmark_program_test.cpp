@@ -411,7 +411,25 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");
   EXPECT_EQ(report.exitCode, 0) << report.err;
   EXPECT_EQ(report.err, "");
-  const std::vector<std::string> lines = Lines(report.out);
+  std::vector<std::string> lines = Lines(report.out);
+  // A run of every processor under 100 ms is told in a line of its own:
+  // whether one was depends on the machine and its load.
+  bool shortRun = false;
+  const std::regex runLine("run [0-9]+ +([0-9]+\\.[0-9]{6}) .*");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_match(line, m, runLine) && std::stod(m[1].str()) < 0.1) shortRun = true;
+  }
+  const auto shortLine = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.rfind("short runs: ", 0) == 0; });
+  EXPECT_EQ(shortLine != lines.end(), shortRun) << report.out;
+  if (shortLine != lines.end()) {
+    EXPECT_TRUE(std::regex_match(*shortLine, std::regex("short runs: the shortest lasted [0-9]+\\.[0-9] ms, under "
+                                                        "100 ms, and its figure is much that of starting and ending "
+                                                        "the workers; --min-time 1s times longer runs")))
+        << *shortLine;
+    lines.erase(shortLine);
+  }
   const char* const patterns[] = {
       "orvmark [0-9]+\\.[0-9]+",
       "Processor: +\\S.*",
@@ -436,6 +454,8 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "min +[0-9]+\\.[0-9]{3}",
       "max +[0-9]+\\.[0-9]{3}",
       "spread: [0-9]+\\.[0-9]{2} % \\(\\(max - min\\) / median\\), coefficient of variation [0-9]+\\.[0-9]{2} %",
+      "workers busy [0-9]+\\.[0-9] % of the timed span; waiting for the last pieces [0-9]+\\.[0-9] %, starting "
+      "[0-9]+\\.[0-9] %",
       "one core: median [0-9]+\\.[0-9]{3}, min [0-9]+\\.[0-9]{3}, max [0-9]+\\.[0-9]{3}, spread [0-9]+\\.[0-9]{2} %, "
       "coefficient of variation [0-9]+\\.[0-9]{2} %",
       "all cores over one core: [0-9]+\\.[0-9]{2}",
@@ -452,7 +472,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun one = Run("--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0");
   EXPECT_EQ(one.exitCode, 0) << one.err;
   EXPECT_TRUE(std::regex_search(one.out, std::regex("\nThreads: +1, one per processor in turn\n"))) << one.out;
-  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\niterations per cycle per processor: "
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\nworkers busy .*\niterations per cycle per processor: "
                                                     "[0-9]+\\.[0-9]{3}\nclock measured: .*\nResult: valid")))
       << one.out;
   EXPECT_EQ(one.out.find("one-core"), std::string::npos) << one.out;

@@ -18,16 +18,30 @@ TimedRun MeasureRun(RunEngine& engine, int passes) {
 void WarmUp(RunEngine& engine, int passes) { engine.RunPasses(RunEngine::UntimedPass, passes); }
 
 int PassesForMinimumTime(RunEngine& engine, int passes, std::chrono::nanoseconds minTime) {
+  return PassesForMinimumTime(
+      [&engine](int count) {
+        engine.RunPasses(RunEngine::UntimedPass, count);
+        return std::chrono::nanoseconds(engine.LastJobNanoseconds());
+      },
+      passes, minTime);
+}
+
+int PassesForMinimumTime(const std::function<std::chrono::nanoseconds(int passes)>& runPasses, int passes,
+                         std::chrono::nanoseconds minTime) {
   if (minTime.count() <= 0) return passes;
+  // A tenth more than asked for: the timed runs' speed differs a little from
+  // the sizing run's.
+  const std::chrono::nanoseconds target = minTime + minTime / 10;
   for (;;) {
-    engine.RunPasses(RunEngine::UntimedPass, passes);
-    const std::chrono::nanoseconds took(engine.LastJobNanoseconds());
-    if (took >= minTime) return passes;
-    // A little over the passes that would last minTime at this speed, and
+    const std::chrono::nanoseconds took = runPasses(passes);
+    if (took >= target) return passes;
+    // A fifth over the passes that would last the target at this speed, and
     // at most ten times as many as this run's.
-    const double ratio = took.count() > 0 ? static_cast<double>(minTime.count()) / static_cast<double>(took.count()) : 10;
+    const double ratio =
+        took.count() > 0 ? static_cast<double>(target.count()) / static_cast<double>(took.count()) : 10;
     const double more = std::ceil(passes * std::min(10.0, ratio * 1.2));
-    passes = static_cast<int>(std::min<double>(more, 1 << 20));
+    if (more >= MostPasses) return MostPasses;
+    passes = static_cast<int>(more);
   }
 }
 

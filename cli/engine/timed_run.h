@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "cli/engine/result.h"
 #include "cli/engine/run_engine.h"
@@ -28,10 +29,19 @@ TimedRun MeasureRun(RunEngine& engine, int passes);
 // runs. No planted fault is planted in them.
 void WarmUp(RunEngine& engine, int passes);
 
+// The most passes a least time raises a run to.
+inline constexpr int MostPasses = 1 << 20;
+
 // The passes a timed run needs to last at least minTime: passes at least,
-// more where a run of them lasted shorter. Runs of the passes found so far,
-// untimed in the result, until one lasts minTime (each at most ten times
-// the passes of the one before); none where minTime is zero.
+// more where a run of them was shorter. Runs of the passes found so far,
+// not in the result, until one lasts a tenth more than minTime (each of at
+// most ten times the passes of the one before); none where minTime is zero.
+// The timed runs of those passes may still be a little shorter, where the
+// machine ran faster for them.
 int PassesForMinimumTime(RunEngine& engine, int passes, std::chrono::nanoseconds minTime);
+// The same with the runs made by runPasses, which returns how long a run of
+// that many passes lasted.
+int PassesForMinimumTime(const std::function<std::chrono::nanoseconds(int passes)>& runPasses, int passes,
+                         std::chrono::nanoseconds minTime);
 
 }  // namespace orv::cli

@@ -114,6 +114,9 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--passes 100001", "orvmark: --passes: 100001 is not from 1 to 100000"},
       {"--passes -1", "orvmark: --passes: -1 is not from 1 to 100000"},
       {"--warmup -1", "orvmark: --warmup: -1 is not from 0 to 100000"},
+      {"--min-time 0.5s", "orvmark: --min-time: duration '0.5s' has an unknown unit '.' (use s, m or h)"},
+      {"--min-time 5 --json r.json", "orvmark: --min-time: duration '5' needs a unit after its number: s, m or h"},
+      {"stress --min-time 1s", "orvmark: The following arguments were not expected: 1s --min-time"},
       {"--warmup 100001", "orvmark: --warmup: 100001 is not from 0 to 100000"},
       {"scaling --warmup 1001", "orvmark: --warmup: 1001 is not from 0 to 1000"},
       {"info --warmup 0", "orvmark: info takes no --warmup"},
@@ -181,7 +184,8 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
        {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling", "compare"},
        {"--duration"}},
       {"run --help", "Usage: orvmark run [OPTIONS]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv", JsonDash},
+       {"--kernel", "--threads", "--runs", "--passes", "--min-time", "--warmup", "--json", "--markdown", "--csv",
+        JsonDash},
        {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
       {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json", JsonDash},
@@ -406,6 +410,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{"avx512", EveryProcessor, 10, 1, 9989240250u},
                     // So does the portable kernel, on x86-64 as anywhere.
                     ValidCase{"portable", EveryProcessor, 1, 1, ProductPassTotal}));
+
+TEST_F(Orvmark, MinTimeAddsPassesUntilEveryRunLastsIt) {
+  const OrvmarkRun r = Run("--kernel six-lane --threads 2 --passes 1 --runs 2 --warmup 0 --min-time 1s --json -");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json result = json::parse(r.out);
+  EXPECT_EQ(result["min_time_seconds"], 1);
+  const int passes = result["passes"];
+  EXPECT_GE(passes, 1);
+  EXPECT_EQ(result["expected_iterations"], passes * SixLanePassTotal);
+  EXPECT_EQ(result["valid"], true);
+  ASSERT_EQ(result["runs"].size(), 2u);
+  // How many depends on the machine's speed (the rule: PassesForMinimumTime's test).
+  for (const json& run : result["runs"]) EXPECT_EQ(run["iterations"], passes * SixLanePassTotal);
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("\nWorkload: +" + std::to_string(passes) +
+                                                  " pass(es)? of scenes 7\\.\\.0 a run, [0-9,]+ iterations "
+                                                  "\\(enough for a run of at least 0:01\\)\n")))
+      << r.err;
+  // Without it, the passes as asked.
+  const json asked = json::parse(Run("--kernel six-lane --threads 2 --passes 1 --runs 1 --warmup 0 --json -").out);
+  EXPECT_EQ(asked["passes"], 1);
+  EXPECT_TRUE(asked["min_time_seconds"].is_null());
+}
 
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");

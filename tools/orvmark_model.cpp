@@ -14,7 +14,7 @@
 //                 [--segments S|auto] [--pieces-per-thread M] [--counts FILE]
 //                 [--step-ns NS] [--claim-ns NS] [--pixel-ns NS]
 //                 [--switch-ns NS] [--wait-ns NS] [--tail-step F]
-//                 [--sve-bits B] [--fit-pass-ns NS]
+//                 [--claim-ahead on|off] [--sve-bits B] [--fit-pass-ns NS]
 //
 //   --kernel       avx512, avx2, six-lane, pair, portable, neon, sve or all (default)
 //   --threads      the worker counts of the table (default 15,64,128,192,384,1024)
@@ -27,6 +27,10 @@
 //                  the portable kernel on every processor allowed)
 //   --step-ns      the time of one step of every lane (one kernel only;
 //                  defaults below, per kernel)
+//   --claim-ahead  off: a rows-in-flight kernel claims a row only when a
+//                  lane finds no column left (on, the default: the row after
+//                  the one it begins, as the kernels do)
+//   --sve-bits     the SVE vector length (default 128)
 //   --fit-pass-ns  one worker's measured time of one pass (one kernel only):
 //                  prints the step time that makes today's replay of one
 //                  worker take it, and nothing else
@@ -78,20 +82,21 @@ std::vector<KernelEntry> Kernels(int sveBits) {
   // here has AVX-512: its step is assumed from a Zen 5's one-core speed of
   // about 8.5 G iterations/s (15 processors of one measured about 116 G/s
   // against 128 G/s at full scaling), 64 lanes / 8.5 G/s.
-  k.push_back({{"avx512", 64, true, true, 1, false, 8, 4}, 7.5, "assumed: a Zen 5 core's 8.5 G iterations/s"});
+  k.push_back({{.name = "avx512", .lanes = 64, .rowsInFlight = true, .claimAhead = true, .lateRefill = true,
+                .lanesPerVector = 8, .latencyVectors = 4}, 7.5, "assumed: a Zen 5 core's 8.5 G iterations/s"});
   // Six vectors of four lanes, rows in flight, a refill a step after its test.
-  k.push_back({{"avx2", 24, true, true, 1, false, 0, 1}, 5.3712, "measured: one worker, 226.20 ms a pass"});
+  k.push_back({{.name = "avx2", .lanes = 24, .rowsInFlight = true, .claimAhead = true, .lateRefill = true}, 5.3712, "measured: one worker, 226.20 ms a pass"});
   // Three pairs of two lanes, two iterations a turn, a row at a time, the
   // lanes still running at a row's end finishing one at a time.
-  k.push_back({{"six-lane", 6, false, false, 2, true, 0, 1}, 3.4571, "measured: one worker, 594.81 ms a pass"});
+  k.push_back({{.name = "six-lane", .lanes = 6, .turn = 2, .scalarTail = true}, 3.4571, "measured: one worker, 594.81 ms a pass"});
   // Two x87 slots, the same pattern.
-  k.push_back({{"pair", 2, false, false, 2, true, 0, 1}, 9.1733, "measured: one worker, 4594.8 ms a pass"});
+  k.push_back({{.name = "pair", .lanes = 2, .turn = 2, .scalarTail = true}, 9.1733, "measured: one worker, 4594.8 ms a pass"});
   // Four chains, a row at a time, a finished chain taking the next column.
-  k.push_back({{"portable", 4, false, false, 1, false, 0, 1}, 4.3607, "measured: one worker, 1095.06 ms a pass"});
+  k.push_back({{.name = "portable", .lanes = 4}, 4.3607, "measured: one worker, 1095.06 ms a pass"});
   // ARM: four vectors of two lanes (NEON) and of sveBits / 64 lanes (SVE),
   // rows in flight. Not measured here: taken as fast per lane as avx2's.
-  k.push_back({{"neon", 8, true, true, 1, false, 0, 1}, 5.3712 * 8 / 24, "assumed: avx2's time per lane"});
-  k.push_back({{"sve", sveLanes, true, true, 1, false, 0, 1}, 5.3712 * sveLanes / 24, "assumed: avx2's time per lane"});
+  k.push_back({{.name = "neon", .lanes = 8, .rowsInFlight = true, .claimAhead = true, .lateRefill = true}, 5.3712 * 8 / 24, "assumed: avx2's time per lane"});
+  k.push_back({{.name = "sve", .lanes = sveLanes, .rowsInFlight = true, .claimAhead = true, .lateRefill = true}, 5.3712 * sveLanes / 24, "assumed: avx2's time per lane"});
   return k;
 }
 
@@ -193,6 +198,7 @@ struct Options {
   std::optional<double> fitPassNs;
   int sveBits = 128;
   double tailStep = 1.0;  // every scalarTail kernel's
+  bool claimAhead = true;  // every rows-in-flight kernel's
   model::Costs costs = DefaultCosts();
 };
 
@@ -240,6 +246,10 @@ int main(int argc, char** argv) {
       o.perThread = *m;
     } else if (name == "--counts") {
       o.counts = value;
+    } else if (name == "--claim-ahead") {
+      const std::string v = value;
+      if (v != "on" && v != "off") return Fail("--claim-ahead takes on or off, not " + v);
+      o.claimAhead = v == "on";
     } else if (name == "--sve-bits") {
       const auto b = Whole(value, 128, 2048);
       if (!b || *b % 128 != 0) return Fail(std::string("--sve-bits takes 128 to 2048 in steps of 128, not ") + value);
@@ -273,7 +283,10 @@ int main(int argc, char** argv) {
   }
   if ((o.stepNs || o.fitPassNs) && kernels.size() != 1) return Fail("--step-ns and --fit-pass-ns need one --kernel");
   if (o.stepNs) kernels[0].stepNs = *o.stepNs, kernels[0].where = "given";
-  for (KernelEntry& k : kernels) k.shape.tailStep = o.tailStep;
+  for (KernelEntry& k : kernels) {
+    k.shape.tailStep = o.tailStep;
+    k.shape.claimAhead = k.shape.rowsInFlight && o.claimAhead;
+  }
 
   // The counts: from the file, or worked out.
   model::Workload workload;
@@ -306,7 +319,10 @@ int main(int argc, char** argv) {
     model::Costs costs = o.costs;
     costs.stepNs = k.stepNs;
     std::printf("\n%s: %d lanes, %s; step %.4g ns (%s)\n", k.shape.name, k.shape.lanes,
-                k.shape.rowsInFlight ? "rows in flight" : "a row at a time", k.stepNs, k.where);
+                !k.shape.rowsInFlight ? "a row at a time"
+                : k.shape.claimAhead  ? "rows in flight, claimed one ahead"
+                                      : "rows in flight, claimed when needed",
+                k.stepNs, k.where);
     std::printf("Threads    today      run   run+seg  segments   today/1\n");
     const model::Schedule todayOne{model::Policy::Today, 1, o.passes};
     const double oneWorker = model::Simulate(workload, k.shape, costs, todayOne, 1).makespanNs;

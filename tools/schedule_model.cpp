@@ -143,11 +143,10 @@ struct Lanes {
 
 struct Worker {
   int scene = -1;  // the scene its constants are prepared for
-  bool holding = false;
-  Piece next{};    // rows in flight: the piece it begins to hand out at its event
+  Piece next{};    // claiming ahead: the piece it begins to hand out at its event
   Lanes lanes;
   double offset = 0;  // wall = stream time + offset (the fixed costs so far)
-  double end = 0;
+  double handed = 0;  // the stream time its last pixel was handed out
 };
 
 // One job on `threads` workers started at `start`; returns when the last ends.
@@ -159,24 +158,33 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
   std::priority_queue<Event, std::vector<Event>, std::greater<>> events;
   int64_t arrival = 0;
   double last = start;
+  const auto at = [&](double wall, int index) { events.emplace(wall, arrival++, index); };
 
-  // A row-at-a-time worker runs the piece it holds from `at`; its next event
-  // is its next claim.
-  const auto runPiece = [&](Worker& w, int index, const Piece& p, double at) {
+  // A row-at-a-time worker runs the piece it holds from `from`; its next
+  // event is its next claim.
+  const auto runPiece = [&](Worker& w, int index, const Piece& p, double from) {
     double cost = cache.Steps(p) * costs.stepNs + FixedCost(costs, p);
     if (w.scene != p.scene) cost += costs.switchNs;
     w.scene = p.scene;
-    events.emplace(at + cost, arrival++, index);
+    at(from + cost, index);
   };
-  // A rows-in-flight worker begins a scene with empty lanes at wall `at`.
-  const auto beginScene = [&](Worker& w, int index, const Piece& p, double at) {
+  // A rows-in-flight worker: begins a scene with empty lanes at wall `from`;
+  // hands out a piece (its fixed cost, then its pixels to the lanes); ends,
+  // its lanes drained.
+  const auto beginScene = [&](Worker& w, const Piece& p, double from) {
     w.scene = p.scene;
-    w.next = p;
-    w.holding = true;
     w.lanes.Reset(kernel.lanes, 0);
-    w.offset = at + costs.switchNs;
-    events.emplace(w.offset, arrival++, index);
+    w.offset = from + costs.switchNs;
+    w.handed = 0;
   };
+  const auto handOut = [&](Worker& w, const Piece& p) {
+    w.offset += FixedCost(costs, p);
+    const uint32_t* counts = job.workload.Row(p.scene, p.row);
+    for (int c = p.column0; c < p.column1; ++c) {
+      w.handed = w.lanes.Take(static_cast<double>(Occupancy(kernel, counts[c])) * costs.stepNs);
+    }
+  };
+  const auto drained = [&](const Worker& w) { return w.lanes.Drain(kernel, w.handed) + w.offset; };
 
   // Every worker's first piece: Today's row by index, else one claimed.
   for (int i = 0; i < threads; ++i) {
@@ -189,54 +197,56 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
     } else {
       has = job.Claim(p);
     }
-    if (!has) {
-      w.end = start;
-      continue;
-    }
-    if (kernel.rowsInFlight) {
-      beginScene(w, i, p, start);
-    } else {
+    if (!has) continue;
+    if (!kernel.rowsInFlight) {
       runPiece(w, i, p, start);
+    } else if (kernel.claimAhead) {
+      beginScene(w, p, start);
+      w.next = p;
+      at(w.offset, i);
+    } else {
+      beginScene(w, p, start);
+      handOut(w, p);
+      at(w.lanes.First() + w.offset, i);
     }
   }
   if (job.policy == Policy::Today) job.next = std::min<int64_t>(threads, job.count);
 
   while (!events.empty()) {
-    const auto [at, order, index] = events.top();
+    const auto [time, order, index] = events.top();
     events.pop();
     Worker& w = workers[static_cast<size_t>(index)];
     Piece claimed{};
     const bool has = job.Claim(claimed);
     if (!kernel.rowsInFlight) {
+      // Claims when it has finished a piece.
       if (has) {
-        runPiece(w, index, claimed, at);
+        runPiece(w, index, claimed, time);
       } else {
-        w.end = at;
-        last = std::max(last, at);
+        last = std::max(last, time);
       }
-      continue;
-    }
-    // Begins to hand out w.next (claimed ahead: `claimed`): its fixed cost,
-    // then its pixels to the lanes.
-    const Piece p = w.next;
-    w.offset += FixedCost(costs, p);
-    const uint32_t* counts = job.workload.Row(p.scene, p.row);
-    double handed = w.lanes.First();
-    for (int c = p.column0; c < p.column1; ++c) {
-      handed = w.lanes.Take(static_cast<double>(Occupancy(kernel, counts[c])) * costs.stepNs);
-    }
-    if (has && claimed.scene == p.scene) {
-      w.next = claimed;
-      events.emplace(w.lanes.First() + w.offset, arrival++, index);
-      continue;
-    }
-    const double drained = w.lanes.Drain(kernel, handed) + w.offset;
-    if (has) {
-      beginScene(w, index, claimed, drained);
+    } else if (kernel.claimAhead) {
+      // Begins to hand out w.next, having claimed the piece after it.
+      handOut(w, w.next);
+      if (has && claimed.scene == w.scene) {
+        w.next = claimed;
+        at(w.lanes.First() + w.offset, index);
+      } else if (has) {
+        beginScene(w, claimed, drained(w));
+        w.next = claimed;
+        at(w.offset, index);
+      } else {
+        last = std::max(last, drained(w));
+      }
     } else {
-      w.holding = false;
-      w.end = drained;
-      last = std::max(last, drained);
+      // A lane is free and no column is left: claims then.
+      if (!has) {
+        last = std::max(last, drained(w));
+        continue;
+      }
+      if (claimed.scene != w.scene) beginScene(w, claimed, drained(w));
+      handOut(w, claimed);
+      at(w.lanes.First() + w.offset, index);
     }
   }
   return last;

@@ -56,6 +56,7 @@ TEST(ModelTool, RefusesBadArguments) {
       "--claim-ns -1",              // a cost below 0
       "--counts /nonexistent/counts.bin",
       "--passes",                   // no value
+      "--claim-ahead yes",          // on or off
       "--colour red",               // no such option
   };
   for (const char* line : lines) {

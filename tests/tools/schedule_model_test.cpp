@@ -23,6 +23,7 @@ KernelShape StreamKernel(int lanes) {
   KernelShape k = RowKernel(lanes);
   k.name = "stream";
   k.rowsInFlight = true;
+  k.claimAhead = true;
   return k;
 }
 
@@ -168,6 +169,18 @@ TEST(ScheduleModelPolicies, RowsInFlightClaimOneAheadAndDrainAtASceneSwitch) {
   const Outcome two = Simulate(w, k, StepsOnly(), {Policy::Run, 1, 1}, 2);
   EXPECT_DOUBLE_EQ(two.makespanNs, 5);
   EXPECT_DOUBLE_EQ(two.Efficiency(2), 0.6);
+}
+
+// One lane, four rows of one pixel, 1, 4, 1, 1, on two workers. Claiming
+// ahead, w0 holds rows 0 and 2 and w1 rows 1 and 3 from the start: w0
+// 0-1, 1-2; w1 0-4, then row 3 4-5: 5. Claiming when a lane is free, w0
+// takes rows 2 and 3 (1-2, 2-3) while w1 is on row 1: 4.
+TEST(ScheduleModelPolicies, ClaimingAheadHoldsARowABusyWorkerCannotStart) {
+  const Workload w = Fixture(1, 4, 1, {1, 4, 1, 1});
+  KernelShape whenFree = StreamKernel(1);
+  whenFree.claimAhead = false;
+  EXPECT_DOUBLE_EQ(Simulate(w, StreamKernel(1), StepsOnly(), {Policy::Run, 1, 1}, 2).makespanNs, 5);
+  EXPECT_DOUBLE_EQ(Simulate(w, whenFree, StepsOnly(), {Policy::Run, 1, 1}, 2).makespanNs, 4);
 }
 
 // One row of 4, 1, 1, 1 on four lanes, two to a vector, packed as they

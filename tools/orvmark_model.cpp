@@ -14,7 +14,8 @@
 //                 [--segments S|auto] [--pieces-per-thread M] [--counts FILE]
 //                 [--step-ns NS] [--claim-ns NS] [--pixel-ns NS]
 //                 [--switch-ns NS] [--wait-ns NS] [--tail-step F]
-//                 [--claim-ahead on|off] [--sve-bits B] [--fit-pass-ns NS]
+//                 [--claim-ahead on|off] [--drain on|off] [--sve-bits B]
+//                 [--fit-pass-ns NS]
 //
 //   --kernel       avx512, avx2, six-lane, pair, portable, neon, sve or all (default)
 //   --threads      the worker counts of the table (default 15,64,128,192,384,1024)
@@ -30,6 +31,9 @@
 //   --claim-ahead  off: a rows-in-flight kernel claims a row only when a
 //                  lane finds no column left (on, the default: the row after
 //                  the one it begins, as the kernels do)
+//   --drain        off: a rows-in-flight kernel's lanes run on into a row of
+//                  another scene (on, the default: drained first, as the
+//                  kernels do)
 //   --sve-bits     the SVE vector length (default 128)
 //   --fit-pass-ns  one worker's measured time of one pass (one kernel only):
 //                  prints the step time that makes today's replay of one
@@ -199,6 +203,7 @@ struct Options {
   int sveBits = 128;
   double tailStep = 1.0;  // every scalarTail kernel's
   bool claimAhead = true;  // every rows-in-flight kernel's
+  bool drain = true;       // every rows-in-flight kernel's
   model::Costs costs = DefaultCosts();
 };
 
@@ -246,10 +251,10 @@ int main(int argc, char** argv) {
       o.perThread = *m;
     } else if (name == "--counts") {
       o.counts = value;
-    } else if (name == "--claim-ahead") {
+    } else if (name == "--claim-ahead" || name == "--drain") {
       const std::string v = value;
-      if (v != "on" && v != "off") return Fail("--claim-ahead takes on or off, not " + v);
-      o.claimAhead = v == "on";
+      if (v != "on" && v != "off") return Fail(name + " takes on or off, not " + v);
+      (name == "--drain" ? o.drain : o.claimAhead) = v == "on";
     } else if (name == "--sve-bits") {
       const auto b = Whole(value, 128, 2048);
       if (!b || *b % 128 != 0) return Fail(std::string("--sve-bits takes 128 to 2048 in steps of 128, not ") + value);
@@ -286,6 +291,7 @@ int main(int argc, char** argv) {
   for (KernelEntry& k : kernels) {
     k.shape.tailStep = o.tailStep;
     k.shape.claimAhead = k.shape.rowsInFlight && o.claimAhead;
+    k.shape.drainsAtSceneSwitch = o.drain;
   }
 
   // The counts: from the file, or worked out.
@@ -318,11 +324,12 @@ int main(int argc, char** argv) {
   for (const KernelEntry& k : kernels) {
     model::Costs costs = o.costs;
     costs.stepNs = k.stepNs;
-    std::printf("\n%s: %d lanes, %s; step %.4g ns (%s)\n", k.shape.name, k.shape.lanes,
+    std::printf("\n%s: %d lanes, %s%s; step %.4g ns (%s)\n", k.shape.name, k.shape.lanes,
                 !k.shape.rowsInFlight ? "a row at a time"
                 : k.shape.claimAhead  ? "rows in flight, claimed one ahead"
                                       : "rows in flight, claimed when needed",
-                k.stepNs, k.where);
+                k.shape.rowsInFlight && !k.shape.drainsAtSceneSwitch ? ", run on across scenes" : "", k.stepNs,
+                k.where);
     std::printf("Threads    today      run   run+seg  segments   today/1\n");
     const model::Schedule todayOne{model::Policy::Today, 1, o.passes};
     const double oneWorker = model::Simulate(workload, k.shape, costs, todayOne, 1).makespanNs;

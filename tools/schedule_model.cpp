@@ -184,6 +184,12 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
       w.handed = w.lanes.Take(static_cast<double>(Occupancy(kernel, counts[c])) * costs.stepNs);
     }
   };
+  // Lanes that run on into the next piece, of another scene too where the
+  // kernel does not drain at a switch (its constants prepared all the same).
+  const auto runOn = [&](Worker& w, const Piece& p) {
+    if (w.scene != p.scene) w.offset += costs.switchNs;
+    w.scene = p.scene;
+  };
   const auto drained = [&](const Worker& w) { return w.lanes.Drain(kernel, w.handed) + w.offset; };
 
   // Every worker's first piece: Today's row by index, else one claimed.
@@ -228,7 +234,8 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
     } else if (kernel.claimAhead) {
       // Begins to hand out w.next, having claimed the piece after it.
       handOut(w, w.next);
-      if (has && claimed.scene == w.scene) {
+      if (has && (claimed.scene == w.scene || !kernel.drainsAtSceneSwitch)) {
+        runOn(w, claimed);
         w.next = claimed;
         at(w.lanes.First() + w.offset, index);
       } else if (has) {
@@ -244,7 +251,11 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
         last = std::max(last, drained(w));
         continue;
       }
-      if (claimed.scene != w.scene) beginScene(w, claimed, drained(w));
+      if (claimed.scene == w.scene || !kernel.drainsAtSceneSwitch) {
+        runOn(w, claimed);
+      } else {
+        beginScene(w, claimed, drained(w));
+      }
       handOut(w, claimed);
       at(w.lanes.First() + w.offset, index);
     }

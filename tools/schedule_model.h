@@ -19,9 +19,9 @@
 //    of lanes across the pieces of a scene: it claims the piece after the
 //    one it begins to hand out (claimAhead, as the kernels do), or else
 //    when a lane is free and no column is left; when the piece claimed is
-//    of another scene, or none is left, it drains its lanes (no refill;
-//    lanesPerVector packs them into fewer vectors) before it starts that
-//    scene with empty lanes.
+//    of another scene (and drainsAtSceneSwitch), or none is left, it drains
+//    its lanes (no refill; lanesPerVector packs them into fewer vectors)
+//    before it starts that scene with empty lanes.
 //
 // The policies (Schedule):
 //  - Today: a job per scene, scenes 7 down to 0 per pass; worker w starts
@@ -60,6 +60,7 @@ struct KernelShape {
   int lanes = 1;
   bool rowsInFlight = false;  // lanes run on from a row into the next of its scene
   bool claimAhead = false;    // rows in flight: the next row claimed as the one before begins
+  bool drainsAtSceneSwitch = true;  // rows in flight: lanes drained before a row of another scene
   bool lateRefill = false;    // an escaped lane is refilled a step after its test: n + 1 steps
   int turn = 1;               // iterations per loop turn: a pixel holds its lane a multiple of them
   bool scalarTail = false;    // once a row's columns are handed out, its lanes still running finish one at a time

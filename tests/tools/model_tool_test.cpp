@@ -57,6 +57,7 @@ TEST(ModelTool, RefusesBadArguments) {
       "--counts /nonexistent/counts.bin",
       "--passes",                   // no value
       "--claim-ahead yes",          // on or off
+      "--drain 1",                  // on or off
       "--colour red",               // no such option
   };
   for (const char* line : lines) {

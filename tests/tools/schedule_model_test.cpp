@@ -169,6 +169,14 @@ TEST(ScheduleModelPolicies, RowsInFlightClaimOneAheadAndDrainAtASceneSwitch) {
   const Outcome two = Simulate(w, k, StepsOnly(), {Policy::Run, 1, 1}, 2);
   EXPECT_DOUBLE_EQ(two.makespanNs, 5);
   EXPECT_DOUBLE_EQ(two.Efficiency(2), 0.6);
+
+  // Run on into scene 0 from 3 (A free): 2 to A (3-5), 1 to B (4-5); then
+  // 1, 1 (5-6): 6, no lane idle. The same whether claimed ahead or not.
+  KernelShape runOn = k;
+  runOn.drainsAtSceneSwitch = false;
+  EXPECT_DOUBLE_EQ(Simulate(w, runOn, StepsOnly(), {Policy::Run, 1, 1}, 1).makespanNs, 6);
+  runOn.claimAhead = false;
+  EXPECT_DOUBLE_EQ(Simulate(w, runOn, StepsOnly(), {Policy::Run, 1, 1}, 1).makespanNs, 6);
 }
 
 // One lane, four rows of one pixel, 1, 4, 1, 1, on two workers. Claiming

@@ -59,7 +59,6 @@ struct Job {
   const Workload& workload;
   Policy policy;
   int segments;
-  int passes;
   int scene;      // Today: the job's scene
   int64_t count;  // pieces in all
   int64_t next;   // the next piece the counter hands out
@@ -219,7 +218,8 @@ double RunJob(Job& job, const KernelShape& kernel, const Costs& costs, PieceStep
   if (job.policy == Policy::Today) job.next = std::min<int64_t>(threads, job.count);
 
   while (!events.empty()) {
-    const auto [time, order, index] = events.top();
+    const double time = std::get<0>(events.top());
+    const int index = std::get<2>(events.top());
     events.pop();
     Worker& w = workers[static_cast<size_t>(index)];
     Piece claimed{};
@@ -294,12 +294,12 @@ Outcome Simulate(const Workload& workload, const KernelShape& kernel, const Cost
   if (schedule.policy == Policy::Today) {
     for (int pass = 0; pass < schedule.passes; ++pass) {
       for (int scene = workload.scenes - 1; scene >= 0; --scene) {
-        Job job{workload, Policy::Today, 1, 1, scene, workload.rows, 0};
+        Job job{workload, Policy::Today, 1, scene, workload.rows, 0};
         t = RunJob(job, kernel, costs, cache, threads, t + costs.waitNs);
       }
     }
   } else {
-    Job job{workload, Policy::Run, segments, schedule.passes, 0,
+    Job job{workload, Policy::Run, segments, 0,
             static_cast<int64_t>(workload.scenes) * workload.rows * segments * schedule.passes, 0};
     t = RunJob(job, kernel, costs, cache, threads, costs.waitNs);
   }

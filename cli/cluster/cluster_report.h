@@ -76,7 +76,7 @@ std::vector<RankRow> SlowestFirst(std::vector<RankRow> rows);
 // any work.
 std::string RankPlacementText(int rank, const std::string& host, const std::vector<int>& processors, int threads);
 
-// "orvmark-mpi 0.53: 3 ranks, 3 runs of 10 passes of the eight scenes on
+// "orvmark-mpi 0.54: 3 ranks, 3 runs of 10 passes of the eight scenes on
 // every rank, after 1 untimed pass".
 std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs, int passes, int warmup);
 
@@ -86,7 +86,7 @@ std::string ClusterRunHeaderText(const std::string& version, int ranks, int runs
 std::string ClusterRunSummaryText(const std::vector<ClusterRunRecord>& runs, const std::vector<RankRow>& slowestFirst,
                                   const std::vector<nlohmann::ordered_json>& documents, bool valid);
 
-// "orvmark-mpi 0.53 stress test on 3 ranks" and the duration.
+// "orvmark-mpi 0.54 stress test on 3 ranks" and the duration.
 std::string ClusterStressHeaderText(const std::string& version, int ranks, std::chrono::seconds duration);
 
 // After the stress test: how long it ran (the longest rank's time) of the

@@ -1,6 +1,6 @@
 // The command line of orvmark:
 //
-//   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--warmup P] [--json FILE]
+//   orvmark [run] [--kernel NAME] [--threads N] [--runs R] [--passes P] [--min-time D] [--warmup P] [--json FILE]
 //           [--markdown FILE] [--csv FILE]
 //   orvmark info
 //   orvmark stress [--duration D] [--kernel NAME] [--threads N] [--json FILE]
@@ -40,6 +40,8 @@ struct RunOptions {
   std::optional<int> threads;
   int runs = 3;
   int passes = 10;
+  // The least time a run must last: passes are added until one does. 0: the passes as asked.
+  std::chrono::seconds minTime{0};
   int warmup = 1;  // untimed passes before the first timed run of each figure
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> markdown;
@@ -84,8 +86,8 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version);
 
 // The run's options, which live on the program itself (no command is run).
-inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads", "--runs", "--passes",
-                                                 "--warmup", "--json",    "--markdown", "--csv"};
+inline constexpr const char* RunOptionNames[] = {"--kernel", "--threads",  "--runs",     "--passes", "--min-time",
+                                                 "--warmup", "--json",     "--markdown", "--csv"};
 
 // The first of run's options given on app before another command's name
 // (they would be lost there), or none.

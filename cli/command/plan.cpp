@@ -43,6 +43,7 @@ RunPlan RunPlanOf(const RunOptions& options, const std::string& version) {
   RunPlan plan;
   plan.processors = SettleContext(plan.context, "run", options.kernel, options.threads, version);
   plan.context.passes = options.passes;
+  plan.context.minTime = options.minTime;
   plan.context.warmupPasses = options.warmup;
   plan.runs = options.runs;
   plan.oneCore = !options.threads;

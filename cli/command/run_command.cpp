@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli/command/commands.h"
+#include "cli/command/duration.h"
 #include "cli/command/kernel_option.h"
 #include "cli/command/options.h"
 #include "cli/command/outputs.h"
@@ -79,6 +80,11 @@ Command AddRunCommand(CLI::App& app, const std::string& version) {
   app.add_option("--passes", options->passes, "passes of the eight scenes a run")
       ->transform(WholeNumberIn(1, MaxPasses))
       ->capture_default_str();
+  auto minTime = std::make_shared<std::string>();  // as typed, read once the line is parsed
+  app.add_option("--min-time", *minTime,
+                 "passes added until a run lasts at least this long: whole hours, minutes and seconds (1s, 30s, 2m); "
+                 "the result gives the passes used")
+      ->check(DurationText());
   app.add_option("--warmup", options->warmup, "untimed passes before the first timed run of each figure (0: none)")
       ->transform(WholeNumberIn(0, MaxPasses))
       ->capture_default_str();
@@ -97,7 +103,11 @@ Command AddRunCommand(CLI::App& app, const std::string& version) {
     return command->get_description() + "\nUsage: orvmark run [OPTIONS]\n" +
            CLI::Formatter().make_groups(&app, CLI::AppFormatMode::Normal) + "\n";
   };
-  return {command, help, [options, version] { return RunCommand(*options, version); }};
+  return {command, help, [options, minTime, version] {
+            std::string error;
+            if (!minTime->empty()) options->minTime = *ParseDuration(*minTime, error);  // checked while parsing
+            return RunCommand(*options, version);
+          }};
 }
 
 }  // namespace orv::cli

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cli/engine/job_worker.h"
 #include "kernels/kernel_bindings.h"
 
 namespace orv::cli {
@@ -38,21 +39,24 @@ struct FaultableBinding {
   }
 };
 
-struct RecordRows {
-  RowRecord* rows;
+// Plants each scene's fault, if any, and records each row's sum and worker
+// where the scene has records.
+struct ObserveScenes {
   int32_t worker;
-  void operator()(int32_t row, const uint32_t*, uint32_t sum) const { rows[row] = {sum, worker}; }
+  void Start(const JobScene& scene) const { WorkerFault = {scene.faultCy, scene.faultColumn}; }
+  void Row(JobScene& scene, int32_t row, uint32_t sum) const {
+    if (scene.rows != nullptr) scene.rows[row] = {sum, worker};
+  }
 };
 
 template <RowKernelBinding Kernel>
-void PlainBody(const SceneWork& work, int32_t worker) {
-  RenderRows<Kernel>(*work.state, worker);
+void PlainBody(const JobWork& work, int32_t worker) {
+  RenderPieces<Kernel>(work, worker);
 }
 
 template <RowKernelBinding Kernel>
-void ObservedBody(const SceneWork& work, int32_t worker) {
-  WorkerFault = {work.faultCy, work.faultColumn};
-  RenderRows<FaultableBinding<Kernel>>(*work.state, worker, RecordRows{work.rows, worker});
+void ObservedBody(const JobWork& work, int32_t worker) {
+  RenderPieces<FaultableBinding<Kernel>>(work, worker, ObserveScenes{worker});
 }
 
 // Widest first (kernels/kernel_bindings.h). The wide kernels' code is compiled for their own

@@ -6,6 +6,26 @@
 
 namespace orv::cli {
 
+WorkerTimes& WorkerTimes::operator+=(const WorkerTimes& other) {
+  span += other.span;
+  starting += other.starting;
+  busy += other.busy;
+  waiting += other.waiting;
+  return *this;
+}
+
+namespace {
+
+double Share(int64_t part, int64_t span) {
+  return span > 0 ? static_cast<double>(part) / static_cast<double>(span) : 0;
+}
+
+}  // namespace
+
+double WorkerTimes::BusyShare() const { return Share(busy, span); }
+double WorkerTimes::StartingShare() const { return Share(starting, span); }
+double WorkerTimes::WaitingShare() const { return Share(waiting, span); }
+
 RunRecord TimedRecord(int threads, std::chrono::nanoseconds time, uint64_t iterations) {
   RunRecord run;
   run.threads = threads;

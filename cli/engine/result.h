@@ -32,6 +32,9 @@ struct ResultContext {
   // let no more start (run: the fewest of any run); 0 where not told.
   int threadsStarted = 0;
   int passes = 0;   // run: passes of the eight scenes a run; scaling: passes at each thread count
+  // run: the least time a run must last (--min-time), its passes raised until
+  // it does; 0: none, the passes as asked.
+  std::chrono::seconds minTime{0};
   std::chrono::seconds duration{0};  // stress: the duration asked for
   // run: distinct processors the workers were bound to, what this process may
   // use (affinity mask and quota), and the quota in whole processors.
@@ -48,6 +51,24 @@ struct ResultContext {
   int StartedThreads() const { return threadsStarted > 0 ? threadsStarted : threads; }
 };
 
+// How long the workers of one or more jobs were inside them, summed over the
+// workers, in nanoseconds: each worker's share of a job's span (from just
+// before the job was handed out to just after its last worker returned) is
+// its time starting (until it entered the job), busy (rendering and
+// claiming) and waiting (after its last piece, for the others' last ones).
+struct WorkerTimes {
+  int64_t span = 0;  // the job's span once per worker
+  int64_t starting = 0;
+  int64_t busy = 0;
+  int64_t waiting = 0;
+
+  WorkerTimes& operator+=(const WorkerTimes& other);
+  // Each part's share of the span, 0 with no span.
+  double BusyShare() const;
+  double StartingShare() const;
+  double WaitingShare() const;
+};
+
 struct RunRecord {
   int threads = 0;
   bool complete = true;  // stress, scaling: false for the last, ended by the time or a stop before its end
@@ -61,6 +82,9 @@ struct RunRecord {
   std::vector<double> passSpeeds;
   double speedUp = 0;
   double efficiency = 0;
+  // The workers' times in the timed span (run: the run; stress: the pass;
+  // scaling: its passes).
+  WorkerTimes workers;
 
   bool Valid() const { return wrongSums.empty() && wrongScenes.empty(); }
   double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }

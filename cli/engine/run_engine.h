@@ -1,15 +1,17 @@
 // The benchmark's schedule on workers that live for the whole engine: each
-// scene is a job of PersistentWorkers, every worker running RenderRows with
-// the chosen kernel on the engine's own RunState and into its own 800 x 600
-// frame in memory. A pass is the scenes 7 down to 0.
+// job of PersistentWorkers renders scenes one after another (a pass is the
+// scenes 7 down to 0), every worker running RenderPieces (job_worker.h) with
+// the chosen kernel, each scene into its own 800 x 600 frame in memory. No
+// worker waits for the others between the scenes of a job: a timed run of
+// any number of passes is one job.
 //
-// Runs may be timed scene by scene (RunScene) or driven a pass at a time
-// with a callback after each scene and a stop flag read between scenes
-// (RunPass). With rows recorded, each scene also tells which worker rendered
-// each row and that row's sum; a planted RowFault makes one count wrong.
+// A job reports each scene's sum and, with rows recorded, which worker
+// rendered each row and that row's sum; a planted RowFault makes one count
+// wrong. Each job also tells how long its workers were busy.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include "cli/engine/kernel_table.h"
 #include "cli/engine/persistent_workers.h"
+#include "cli/engine/result.h"
 #include "core/row_worker.h"
 #include "core/scenes.h"
 
@@ -60,17 +63,42 @@ class RunEngine {
   // pass number only selects a planted fault.
   uint32_t RunScene(int pass, int scene);
 
-  // Renders the scenes 7 down to 0 of one pass, calling onScene (if set)
-  // after each. Before each scene, *stop (if given) is read; once true, the
-  // pass ends early. Returns the number of scenes rendered.
+  // Renders passes first ... first + count - 1 as one job, each the scenes 7
+  // down to 0, and returns the number of scenes rendered whole, in that
+  // order (every one unless stopped): the workers read *stop (if given) and
+  // the steady clock (with a deadline) as each goes to another scene, and
+  // once stop is true or the deadline passed no scene is started.
+  // Their outcomes are Outcome(0) on. Passes numbered -1 (untimed) are never
+  // given a planted fault.
+  int RunPasses(int first, int count, const std::atomic<bool>* stop = nullptr,
+                std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+  static constexpr int UntimedPass = -1;
+
+  // One pass as one job (RunPasses), then onScene (if set) for each scene
+  // rendered, in order. Returns the number of scenes rendered.
   int RunPass(int pass, const std::function<void(const SceneOutcome&)>& onScene,
-              const std::atomic<bool>* stop = nullptr);
+              const std::atomic<bool>* stop = nullptr,
+              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+  // Scene i of the last job, in its order; the rows are the engine's until
+  // its next job.
+  SceneOutcome Outcome(int i) const;
   // The outcome of the scene rendered last.
-  SceneOutcome LastScene() const { return last_; }
+  SceneOutcome LastScene() const { return Outcome(lastRendered_ - 1); }
 
-  // The frame as the last scene left it: 800 x 600 pixels 0x00RRGGBB, row by row.
-  std::span<const uint32_t> Frame() const { return {frame_.get(), FrameWidth * FrameHeight}; }
+  // The frame of a scene as its last rendering left it: 800 x 600 pixels
+  // 0x00RRGGBB, row by row; all black before it was rendered.
+  std::span<const uint32_t> Frame(int scene) const {
+    return {frames_.get() + static_cast<size_t>(scene) * FrameWidth * FrameHeight, FrameWidth * FrameHeight};
+  }
+  // The frame of the scene rendered last.
+  std::span<const uint32_t> Frame() const { return Frame(LastScene().scene); }
+
+  // How long the workers of the last job were inside it, against its span.
+  const WorkerTimes& LastJobTimes() const { return lastTimes_; }
+  // The last job's span on the steady clock: from just before it was handed
+  // to the workers to just after the last of them returned.
+  int64_t LastJobNanoseconds() const { return lastSpan_; }
 
   // The workers started: those asked for, or fewer where the system let no
   // more start (PersistentWorkers).
@@ -81,13 +109,30 @@ class RunEngine {
   int DistinctProcessors() const;
 
  private:
+  // Renders scenes_[0 .. count) as one job and returns how many of them,
+  // from the first, are whole.
+  int RunJob(int count, const std::atomic<bool>* stop, int64_t deadline);
+  // Sizes scenes_ (and the records) for count scenes, each set to its pass
+  // and scene with its fault and nothing rendered.
+  void PrepareScenes(int count, int firstPass, int firstScene, bool untimed);
+
   EngineSetup setup_;
-  SceneBody body_;
-  std::unique_ptr<uint32_t[]> frame_;
-  std::vector<RowRecord> rows_;
-  RunState state_;
-  SceneWork work_;
-  SceneOutcome last_{};
+  bool record_;  // rows recorded: asked for, or a fault planted
+  JobBody body_;
+  std::unique_ptr<uint32_t[]> frames_;  // SceneCount frames, one after another
+  FrameTargetView frameViews_[SceneCount];
+  std::unique_ptr<JobScene[]> scenes_;
+  int sceneCapacity_ = 0;
+  int sceneCount_ = 0;
+  int lastRendered_ = 0;
+  std::vector<RowRecord> rows_;  // 600 per scene of the job where rows are recorded
+  std::atomic<int64_t> next_{0};
+  std::atomic<bool> closed_{false};
+  const std::atomic<bool>* stop_ = nullptr;  // of the job being run
+  int64_t deadline_ = 0;
+  std::vector<WorkerSpan> spans_;
+  WorkerTimes lastTimes_;
+  int64_t lastSpan_ = 0;
   std::unique_ptr<PersistentWorkers> workers_;
 };
 

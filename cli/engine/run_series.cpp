@@ -33,9 +33,15 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       }
       if (number == 1) {
         context.usedProcessors = engine.DistinctProcessors();
+        // With a least time, the passes are found on the first figure before
+        // anything is told, warmed up; both figures run them.
+        if (context.minTime.count() > 0) {
+          WarmUp(engine, context.warmupPasses);
+          context.passes = PassesForMinimumTime(engine, context.passes, context.minTime);
+        }
         if (listener.started && !listener.started(result)) return result;
       }
-      if (run == 1) WarmUp(engine, context.warmupPasses);
+      if (run == 1 && !(number == 1 && context.minTime.count() > 0)) WarmUp(engine, context.warmupPasses);
       std::optional<TimedRun> timed;
       const std::function<void()> measure = [&] { timed = MeasureRun(engine, context.passes); };
       if (listener.timedRun && !oneCore) {
@@ -45,6 +51,7 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       }
       RunRecord record =
           TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed->nanoseconds), timed->sums.Iterations());
+      record.workers = timed->workers;
       record.wrongSums = CheckRun(context.kernel, timed->sums);
       records.push_back(std::move(record));
       if (listener.ended && !listener.ended(figure, run, records.back())) return result;

@@ -63,6 +63,7 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
       const Clock::duration time = Clock::now() - start;
       run.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
       run.iterations += iterations;
+      run.workers += engine.LastJobTimes();
       if (rendered < SceneCount) break;
       lastSpeed = MillionsPerSecond(iterations, time);
       run.passSpeeds.push_back(lastSpeed);

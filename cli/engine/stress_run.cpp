@@ -69,8 +69,7 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
   };
   showProgress();
 
-  // Read by the engine before each scene: raised after a scene once a stop
-  // is asked for or the time is up.
+  // Raised after a scene once a stop is asked for or the time is up.
   std::atomic<bool> end{false};
   for (int pass = 0; !end.load(); ++pass) {
     Clock::time_point passStart = Clock::now();
@@ -101,9 +100,12 @@ BenchmarkResult RunStress(const StressPlan& plan, const StressListener& listener
       if (passes == 0) currentSpeed = MillionsPerSecond(passIterations, Clock::now() - passStart);
       showProgress();
     };
-    const int rendered = engine.RunPass(pass, onScene, &end);
+    // A stop asked for during the pass, or the end of the time, ends it at
+    // the next scene a worker goes to.
+    const int rendered = engine.RunPass(pass, onScene, &stop, start + duration);
     if (rendered == 0) break;
     RunRecord run = TimedRecord(engine.Threads(), Clock::now() - passStart, passIterations);
+    run.workers = engine.LastJobTimes();
     run.wrongScenes = std::move(wrongScenes);
     run.complete = rendered == SceneCount;
     result.runs.push_back(std::move(run));

@@ -16,6 +16,17 @@ json OrNull(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
+// The workers' shares of the timed span.
+json WorkersJson(const WorkerTimes& t) {
+  return {{"busy", t.BusyShare()}, {"waiting", t.WaitingShare()}, {"starting", t.StartingShare()}};
+}
+
+WorkerTimes TotalWorkerTimes(const std::vector<RunRecord>& records) {
+  WorkerTimes total;
+  for (const RunRecord& run : records) total += run.workers;
+  return total;
+}
+
 json RunsJson(const std::vector<RunRecord>& records) {
   json runs = json::array();
   for (const RunRecord& run : records) {
@@ -31,6 +42,7 @@ json RunsJson(const std::vector<RunRecord>& records) {
                     {"iterations", run.iterations},
                     {"million_iterations_per_second", run.speed},
                     {"valid", run.Valid()},
+                    {"workers", WorkersJson(run.workers)},
                     {"mismatches", std::move(mismatches)}});
   }
   return runs;
@@ -112,6 +124,7 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   j["threads"] = context.threads;
   j["threads_started"] = context.StartedThreads();
   j["passes"] = context.passes;
+  j["min_time_seconds"] = context.minTime.count() > 0 ? json(context.minTime.count()) : json(nullptr);
   j["warmup_passes"] = context.warmupPasses;
   j["iterations"] = result.Iterations();
   j["expected_iterations"] = result.ExpectedIterations();
@@ -123,6 +136,7 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   j["spread_percent"] = spread.rangePercent;
   j["variation_percent"] = spread.variationPercent;
   j["iterations_per_cycle_per_processor"] = OrNull(IterationsPerCycle(spread.median, result.UsedProcessors(), mhz));
+  j["workers"] = WorkersJson(TotalWorkerTimes(result.runs));
   if (result.oneCoreRuns.empty()) {
     j["one_core"] = nullptr;
     j["all_core_over_one_core"] = nullptr;
@@ -143,6 +157,7 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
       {"spread_percent", one.rangePercent},
       {"variation_percent", one.variationPercent},
       {"iterations_per_cycle_per_processor", OrNull(IterationsPerCycle(one.median, 1, mhz))},
+      {"workers", WorkersJson(TotalWorkerTimes(result.oneCoreRuns))},
   };
   j["all_core_over_one_core"] = one.median > 0 ? json(spread.median / one.median) : json(nullptr);
   return j;
@@ -171,6 +186,7 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   j["min_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.min);
   j["max_million_iterations_per_second"] = speeds.empty() ? json(nullptr) : json(speed.max);
   j["pass_speeds"] = speeds;
+  j["workers"] = WorkersJson(TotalWorkerTimes(result.runs));
   j["mismatches"] = WrongScenesJson(wrongScenes);
   json byProcessor = json::object();
   for (const auto& [processor, rows] : WrongRowsByProcessor(wrongScenes)) {
@@ -195,7 +211,8 @@ nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
                     {"million_iterations_per_second", run->speed},
                     {"speed_up", run->speedUp},
                     {"efficiency", run->efficiency},
-                    {"pass_speeds", run->passSpeeds}});
+                    {"pass_speeds", run->passSpeeds},
+                    {"workers", WorkersJson(run->workers)}});
   }
   j["rows"] = list;
   j["mismatches"] = WrongScenesJson(wrongScenes);

@@ -15,7 +15,7 @@ namespace orv::cli {
 // L2 1 MiB, L3 32 MiB, 23.5 GiB memory".
 std::string MachineText(const MachineFacts& machine);
 
-// "Linux 7.3.0, virtual machine; orvmark 0.53 built by gcc 12.2.0".
+// "Linux 7.3.0, virtual machine; orvmark 0.54 built by gcc 12.2.0".
 std::string SystemText(const MachineFacts& machine);
 
 // "3,312 MHz measured; base 2,600 MHz, max 3,700 MHz, governor performance,

@@ -69,6 +69,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
   out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
       << " of scenes 7..0 a run, "
       << Grouped(result.ExpectedIterations()) << " iterations";
+  if (context.minTime.count() > 0) out << " (enough for a run of at least " << ClockText(context.minTime) << ")";
   if (context.warmupPasses > 0) {
     out << ", after " << Counted(static_cast<uint64_t>(context.warmupPasses), "untimed pass", "untimed passes");
   }
@@ -95,6 +96,20 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   Row(out, "max", "", Printed("%.3f", spread.max), "");
   out << "spread: " << Printed("%.2f", spread.rangePercent) << " % ((max - min) / median), "
       << "coefficient of variation " << Printed("%.2f", spread.variationPercent) << " %\n";
+  WorkerTimes workers;
+  int64_t shortest = -1;
+  for (const RunRecord& run : result.runs) {
+    workers += run.workers;
+    if (shortest < 0 || run.nanoseconds < shortest) shortest = run.nanoseconds;
+  }
+  out << "workers " << WorkersText(workers) << '\n';
+  // Below this a run's time is mostly the handing out and the gathering of its work.
+  constexpr int64_t ShortRun = 100'000'000;
+  if (shortest >= 0 && shortest < ShortRun) {
+    out << "short runs: the shortest lasted " << Printed("%.1f", static_cast<double>(shortest) * 1e-6)
+        << " ms, under 100 ms, and its figure is much that of starting and ending the workers; "
+           "--min-time 1s times longer runs\n";
+  }
   const MachineFacts& machine = result.context.machine;
   const std::optional<double> mhz = machine.MeasuredMhz();
   const std::optional<double> perCycle = IterationsPerCycle(spread.median, result.UsedProcessors(), mhz);

@@ -23,12 +23,12 @@ std::string ScalingHeaderText(const ResultContext& context, const std::vector<in
 }
 
 std::string ScalingTableText(const BenchmarkResult& result) {
-  std::string text = "Threads   M iterations/s   Speed-up   Efficiency\n";
-  text += "-----------------------------------------------\n";
+  std::string text = "Threads   M iterations/s   Speed-up   Efficiency   Workers busy\n";
+  text += "--------------------------------------------------------------\n";
   for (const RunRecord* run : result.CompleteRuns()) {
     char line[128];
-    std::snprintf(line, sizeof line, "%7d   %14.1f   %8.2f   %9.1f%%\n", run->threads, run->speed, run->speedUp,
-                  run->efficiency * 100);
+    std::snprintf(line, sizeof line, "%7d   %14.1f   %8.2f   %9.1f%%   %11.1f%%\n", run->threads, run->speed,
+                  run->speedUp, run->efficiency * 100, run->workers.BusyShare() * 100);
     text += line;
   }
   return text;

@@ -98,6 +98,9 @@ std::string StressSummaryText(const BenchmarkResult& result) {
       text += line;
     }
   }
+  WorkerTimes workers;
+  for (const RunRecord& run : result.runs) workers += run.workers;
+  if (workers.span > 0) text += "Workers:     " + WorkersText(workers) + "\n";
   const std::map<int, int> byProcessor = WrongRowsByProcessor(wrongScenes);
   if (!byProcessor.empty()) {
     text += "Wrong rows:  ";

@@ -100,6 +100,13 @@ std::string Printable(const std::string& text) {
   return shown;
 }
 
+std::string WorkersText(const WorkerTimes& times) {
+  char text[128];
+  std::snprintf(text, sizeof text, "busy %.1f %% of the timed span; waiting for the last pieces %.1f %%, starting %.1f %%",
+                times.BusyShare() * 100, times.WaitingShare() * 100, times.StartingShare() * 100);
+  return text;
+}
+
 std::string ClockText(std::chrono::seconds duration) {
   const int64_t all = duration.count() < 0 ? 0 : duration.count();
   const int64_t hours = all / 3600;

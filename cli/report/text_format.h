@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/engine/result.h"
 #include "kernels/kernel_choice.h"
 
 namespace orv::cli {
@@ -30,6 +31,10 @@ std::string Counted(uint64_t count, const std::string& one, const std::string& m
 // no text read can ring, colour, move the cursor, forge a line or turn the
 // text after it around.
 std::string Printable(const std::string& text);
+
+// The workers' shares of a timed span, "busy 97.6 % of the timed span;
+// waiting for the last pieces 2.1 %, starting 0.3 %".
+std::string WorkersText(const WorkerTimes& times);
 
 // A duration as a clock reads: "0:07", "12:34", "1:02:03".
 std::string ClockText(std::chrono::seconds duration);

@@ -67,7 +67,7 @@ esac
   END {
     n = 0
     for (f in seen) {
-      if (f ~ /TimedSchedule|RunScene|RowWorker|RenderRows|ThreadEntry|Trampoline|WorkerThreadStart/) {
+      if (f ~ /TimedSchedule|RunScene|RowWorker|RenderRows|RenderPieces|ThreadEntry|Trampoline|WorkerThreadStart/) {
         queue[n++] = f
         reached[f] = 1
       }

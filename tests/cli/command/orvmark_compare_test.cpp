@@ -137,8 +137,11 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   const Ended r = Run("compare a.json b.json --json c.json --csv c.csv --markdown c.md", german);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  // The program's own version heads it; the results' are theirs.
+  const std::string program = Run("--version").out;  // "orvmark 0.54\n"
   EXPECT_EQ(r.out,
-            "orvmark 0.53 compare: speeds in million iterations per second, each result against the first\n"
+            program.substr(0, program.size() - 1) +
+            " compare: speeds in million iterations per second, each result against the first\n"
             "\n"
             "1  a.json\n"
             "   machine:   AMD EPYC, 15 logical processors\n"

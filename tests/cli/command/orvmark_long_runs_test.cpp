@@ -154,6 +154,7 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
       R"(Errors:      0 wrong scenes in 0 passes)",
       nonePassed ? R"(Speed:       no complete pass)"
                  : R"(Speed:       min \d+\.\d, median \d+\.\d, max \d+\.\d M iterations/s)",
+      R"(Workers:     busy \d+\.\d % of the timed span; waiting for the last pieces \d+\.\d %, starting \d+\.\d %)",
       R"(Result:      every count exact)",
   });
   // Progress on a pipe: plain lines, no carriage returns or escapes.
@@ -614,12 +615,12 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",
       R"(Threads:    [0-9,]+, one a processor; speed the median of 1 pass after 1 untimed pass)",
       "",
-      R"(Threads   M iterations/s   Speed-up   Efficiency)",
+      R"(Threads   M iterations/s   Speed-up   Efficiency   Workers busy)",
       R"(-+)",
-      R"(      1 +\d+\.\d       1\.00       100\.0%)",
+      R"(      1 +\d+\.\d       1\.00       100\.0% +\d+\.\d%)",
   };
   for (size_t i = 1; i < counts.size(); ++i) {
-    patterns.push_back(" *" + std::to_string(counts[i]) + R"( +\d+\.\d +\d+\.\d\d +\d+\.\d%)");
+    patterns.push_back(" *" + std::to_string(counts[i]) + R"( +\d+\.\d +\d+\.\d\d +\d+\.\d% +\d+\.\d%)");
   }
   patterns.push_back("Every count exact");
   ExpectLinesMatch(Lines(r.out), patterns);

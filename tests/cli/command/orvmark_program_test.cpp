@@ -114,6 +114,9 @@ TEST_F(Orvmark, RefusesBadInputWithOneLineAndExitCodeTwo) {
       {"--passes 100001", "orvmark: --passes: 100001 is not from 1 to 100000"},
       {"--passes -1", "orvmark: --passes: -1 is not from 1 to 100000"},
       {"--warmup -1", "orvmark: --warmup: -1 is not from 0 to 100000"},
+      {"--min-time 0.5s", "orvmark: --min-time: duration '0.5s' has an unknown unit '.' (use s, m or h)"},
+      {"--min-time 5 --json r.json", "orvmark: --min-time: duration '5' needs a unit after its number: s, m or h"},
+      {"stress --min-time 1s", "orvmark: The following arguments were not expected: 1s --min-time"},
       {"--warmup 100001", "orvmark: --warmup: 100001 is not from 0 to 100000"},
       {"scaling --warmup 1001", "orvmark: --warmup: 1001 is not from 0 to 1000"},
       {"info --warmup 0", "orvmark: info takes no --warmup"},
@@ -181,7 +184,8 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
        {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "info", "stress", "scaling", "compare"},
        {"--duration"}},
       {"run --help", "Usage: orvmark run [OPTIONS]",
-       {"--kernel", "--threads", "--runs", "--passes", "--warmup", "--json", "--markdown", "--csv", JsonDash},
+       {"--kernel", "--threads", "--runs", "--passes", "--min-time", "--warmup", "--json", "--markdown", "--csv",
+        JsonDash},
        {"Subcommands:", "--duration", "--chart"}},
       {"info --help", "Usage: orvmark info [OPTIONS]", {"--help"}, {"--kernel", "--runs", "--json", "Subcommands:"}},
       {"stress --help", "Usage: orvmark stress [OPTIONS]", {"--duration", "--threads", "--json", JsonDash},
@@ -407,11 +411,51 @@ INSTANTIATE_TEST_SUITE_P(
                     // So does the portable kernel, on x86-64 as anywhere.
                     ValidCase{"portable", EveryProcessor, 1, 1, ProductPassTotal}));
 
+TEST_F(Orvmark, MinTimeAddsPassesUntilEveryRunLastsIt) {
+  const OrvmarkRun r = Run("--kernel six-lane --threads 2 --passes 1 --runs 2 --warmup 0 --min-time 1s --json -");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json result = json::parse(r.out);
+  EXPECT_EQ(result["min_time_seconds"], 1);
+  const int passes = result["passes"];
+  EXPECT_GE(passes, 1);
+  EXPECT_EQ(result["expected_iterations"], passes * SixLanePassTotal);
+  EXPECT_EQ(result["valid"], true);
+  ASSERT_EQ(result["runs"].size(), 2u);
+  // How many depends on the machine's speed (the rule: PassesForMinimumTime's test).
+  for (const json& run : result["runs"]) EXPECT_EQ(run["iterations"], passes * SixLanePassTotal);
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("\nWorkload: +" + std::to_string(passes) +
+                                                  " pass(es)? of scenes 7\\.\\.0 a run, [0-9,]+ iterations "
+                                                  "\\(enough for a run of at least 0:01\\)\n")))
+      << r.err;
+  // Without it, the passes as asked.
+  const json asked = json::parse(Run("--kernel six-lane --threads 2 --passes 1 --runs 1 --warmup 0 --json -").out);
+  EXPECT_EQ(asked["passes"], 1);
+  EXPECT_TRUE(asked["min_time_seconds"].is_null());
+}
+
 TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun report = Run("--passes 1");
   EXPECT_EQ(report.exitCode, 0) << report.err;
   EXPECT_EQ(report.err, "");
-  const std::vector<std::string> lines = Lines(report.out);
+  std::vector<std::string> lines = Lines(report.out);
+  // A run of every processor under 100 ms is told in a line of its own:
+  // whether one was depends on the machine and its load.
+  bool shortRun = false;
+  const std::regex runLine("run [0-9]+ +([0-9]+\\.[0-9]{6}) .*");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_match(line, m, runLine) && std::stod(m[1].str()) < 0.1) shortRun = true;
+  }
+  const auto shortLine = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.rfind("short runs: ", 0) == 0; });
+  EXPECT_EQ(shortLine != lines.end(), shortRun) << report.out;
+  if (shortLine != lines.end()) {
+    EXPECT_TRUE(std::regex_match(*shortLine, std::regex("short runs: the shortest lasted [0-9]+\\.[0-9] ms, under "
+                                                        "100 ms, and its figure is much that of starting and ending "
+                                                        "the workers; --min-time 1s times longer runs")))
+        << *shortLine;
+    lines.erase(shortLine);
+  }
   const char* const patterns[] = {
       "orvmark [0-9]+\\.[0-9]+",
       "Processor: +\\S.*",
@@ -436,6 +480,8 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "min +[0-9]+\\.[0-9]{3}",
       "max +[0-9]+\\.[0-9]{3}",
       "spread: [0-9]+\\.[0-9]{2} % \\(\\(max - min\\) / median\\), coefficient of variation [0-9]+\\.[0-9]{2} %",
+      "workers busy [0-9]+\\.[0-9] % of the timed span; waiting for the last pieces [0-9]+\\.[0-9] %, starting "
+      "[0-9]+\\.[0-9] %",
       "one core: median [0-9]+\\.[0-9]{3}, min [0-9]+\\.[0-9]{3}, max [0-9]+\\.[0-9]{3}, spread [0-9]+\\.[0-9]{2} %, "
       "coefficient of variation [0-9]+\\.[0-9]{2} %",
       "all cores over one core: [0-9]+\\.[0-9]{2}",
@@ -452,7 +498,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
   const OrvmarkRun one = Run("--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0");
   EXPECT_EQ(one.exitCode, 0) << one.err;
   EXPECT_TRUE(std::regex_search(one.out, std::regex("\nThreads: +1, one per processor in turn\n"))) << one.out;
-  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\niterations per cycle per processor: "
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\nspread: .*\nworkers busy .*\niterations per cycle per processor: "
                                                     "[0-9]+\\.[0-9]{3}\nclock measured: .*\nResult: valid")))
       << one.out;
   EXPECT_EQ(one.out.find("one-core"), std::string::npos) << one.out;

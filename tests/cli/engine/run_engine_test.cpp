@@ -1,11 +1,13 @@
 // The run engine on persistent workers against the reference: every row
 // rendered once into the engine's frame, the scene sums and the pass's
 // order, the rows recorded by worker, a planted fault seen in exactly its
-// row, and the stop flag read between scenes.
+// row, the stop flag and a deadline read between scenes, and the scenes of
+// many passes in one job each into its own frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "cli/engine/persistent_workers.h"
 #include "cli/host/processor_budget.h"
 #include "cli/engine/run_engine.h"
+#include "cli/engine/validation.h"
 #include "core/instruction_sets.h"
 #include "core/scenes.h"
 #include "tests/support/frame_check.h"
@@ -50,11 +53,21 @@ uint32_t ReferenceRowSum(int scene, int row, reference::RealParts rule) {
   return sum;
 }
 
-// The engine's frame against the scene's reference colours, margins black.
+// The engine's frame of a scene against the scene's reference colours, margins black.
 frame_check::Result CompareFrame(const RunEngine& engine, int scene, reference::RealParts rule) {
   return frame_check::Compare(
-      frame_check::InMemory(reinterpret_cast<const uint8_t*>(engine.Frame().data()), FrameWidth * 4),
+      frame_check::InMemory(reinterpret_cast<const uint8_t*>(engine.Frame(scene).data()), FrameWidth * 4),
       {scene, rule, FrameWidth, 0u});
+}
+
+// Each worker's share of the job's span is its time starting, busy and
+// waiting, none of them negative.
+void ExpectWholeSpans(const WorkerTimes& t, int threads, int64_t jobNanoseconds) {
+  EXPECT_EQ(t.span, threads * jobNanoseconds);
+  EXPECT_EQ(t.starting + t.busy + t.waiting, t.span);
+  EXPECT_GE(t.starting, 0);
+  EXPECT_GT(t.busy, 0);
+  EXPECT_GE(t.waiting, 0);
 }
 
 TEST(PersistentWorkers, EveryWorkerRunsEveryJobOnceBoundInTurn) {
@@ -152,24 +165,37 @@ TEST(RunEngine, PassRendersScenesSevenToZeroWithTheirSums) {
   EXPECT_TRUE(frame.Same()) << frame_check::WrongSumText(frame);
 }
 
-TEST(RunEngine, StopFlagEndsThePassBetweenScenes) {
+TEST(RunEngine, StopFlagAndDeadlineEndThePassBetweenScenes) {
   EngineSetup setup;
   setup.kernel = Engine.id;
-  setup.threads = 2;
+  setup.threads = 1;
   RunEngine engine(setup);
-  std::atomic<bool> stop{false};
+  const auto told = [](std::vector<int>& order) {
+    return [&order](const SceneOutcome& s) {
+      order.push_back(s.scene);
+      EXPECT_EQ(s.sum, ExpectedSceneSum(Engine.id, s.scene)) << "scene " << s.scene;
+    };
+  };
+  // Stopped, or past the deadline, before the pass: nothing rendered.
+  std::atomic<bool> stop{true};
   std::vector<int> order;
-  const int rendered = engine.RunPass(
-      0,
-      [&](const SceneOutcome& s) {
-        order.push_back(s.scene);
-        if (s.scene == 6) stop.store(true);
-      },
-      &stop);
-  EXPECT_EQ(rendered, 2);
-  EXPECT_EQ(order, (std::vector<int>{7, 6}));
-  // Stopped before the pass: nothing rendered.
-  EXPECT_EQ(engine.RunPass(1, nullptr, &stop), 0);
+  EXPECT_EQ(engine.RunPass(0, told(order), &stop), 0);
+  EXPECT_EQ(engine.RunPass(0, told(order), nullptr, std::chrono::steady_clock::now()), 0);
+  EXPECT_TRUE(order.empty());
+
+  // A deadline inside the pass (one worker takes most of a second for it):
+  // the scenes rendered before it, whole and in order, and no other.
+  const int rendered =
+      engine.RunPass(1, told(order), nullptr, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+  EXPECT_LT(rendered, SceneCount);
+  EXPECT_EQ(order.size(), static_cast<size_t>(rendered));
+  for (int i = 0; i < rendered; ++i) EXPECT_EQ(order[i], SceneCount - 1 - i);
+
+  // The next pass, neither stopped nor timed, is whole.
+  order.clear();
+  stop.store(false);
+  EXPECT_EQ(engine.RunPass(2, told(order), &stop), SceneCount);
+  EXPECT_EQ(order, (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}));
 }
 
 TEST(RunEngine, PlantedFaultMovesOneCountOfItsRowInItsPassOnly) {
@@ -203,6 +229,74 @@ TEST(RunEngine, MoreWorkersThanRowsOrProcessors) {
   RunEngine engine(setup);
   EXPECT_EQ(engine.RunScene(0, CheapScene), CheapSceneSum);
   EXPECT_EQ(engine.DistinctProcessors(), static_cast<int>(std::min<size_t>(processors.size(), ImageSize + 40)));
+}
+
+TEST(RunEngine, PassesOfOneJobEachSceneExactIntoItsOwnFrameWithTheFaultInItsPassOnly) {
+  const auto rule = Engine.rule;
+  EngineSetup setup;
+  setup.kernel = Engine.id;
+  setup.threads = 4;
+  setup.recordRows = true;
+  // In the last pass: the scenes around it, in this pass and the other, run
+  // at the same time on other workers and stay exact.
+  setup.fault = RowFault{1, 5, 123, 45};
+  RunEngine engine(setup);
+  constexpr int Passes = 2;
+  ASSERT_EQ(engine.RunPasses(0, Passes), Passes * SceneCount);
+  const uint32_t count = reference::SceneCounts(5, rule)[123 * ImageSize + 45];
+  const uint32_t moved = count == IterationLimit ? count - 1 : count + 1;
+  for (int i = 0; i < Passes * SceneCount; ++i) {
+    const SceneOutcome s = engine.Outcome(i);
+    SCOPED_TRACE("job scene " + std::to_string(i));
+    EXPECT_EQ(s.pass, i / SceneCount);
+    EXPECT_EQ(s.scene, SceneCount - 1 - i % SceneCount);
+    const bool planted = s.pass == 1 && s.scene == 5;
+    EXPECT_EQ(s.sum, ExpectedSceneSum(Engine.id, s.scene) + (planted ? moved - count : 0u));
+    ASSERT_EQ(s.rows.size(), static_cast<size_t>(ImageSize));
+    for (int r = 0; r < ImageSize; r += 37) {
+      EXPECT_EQ(s.rows[r].sum, ReferenceRowSum(s.scene, r, rule) + (planted && r == 123 ? moved - count : 0u));
+      EXPECT_GE(s.rows[r].worker, 0);
+      EXPECT_LT(s.rows[r].worker, 4);
+    }
+  }
+  // Every scene's frame whole, each as its last pass left it: the planted
+  // count's pixel with the wrong count's colour, every other one right.
+  for (int scene = 0; scene < SceneCount; ++scene) {
+    frame_check::Expectation want{scene, rule, FrameWidth, 0u};
+    if (scene == 5) {
+      want.skipLeft = MarginPixels + 45;
+      want.skipRight = want.skipLeft + 1;
+      want.skipTop = 123;
+      want.skipBottom = 124;
+    }
+    const frame_check::Result frame = frame_check::Compare(
+        frame_check::InMemory(reinterpret_cast<const uint8_t*>(engine.Frame(scene).data()), FrameWidth * 4), want);
+    EXPECT_TRUE(frame.Same()) << "scene " << scene << ": " << frame_check::WrongSumText(frame);
+  }
+  EXPECT_EQ(engine.Frame(5)[123 * FrameWidth + MarginPixels + 45], ColourTable[moved]);
+  ExpectWholeSpans(engine.LastJobTimes(), 4, engine.LastJobNanoseconds());
+}
+
+TEST(RunEngine, AThousandWorkersOnAFewProcessorsLoseNoPiece) {
+  // Far more workers than processors: most of them are off their processor
+  // at any time, some for the whole job, and each piece is still rendered
+  // once; with more workers than a scene has rows, the first pieces by index
+  // reach into the next scenes.
+  const std::vector<int> processors = AffinityProcessors();
+  EngineSetup setup;
+  setup.kernel = Engine.id;
+  setup.threads = 1024;
+  setup.processors = processors;
+  RunEngine engine(setup);
+  ASSERT_EQ(engine.RunPasses(0, 1), SceneCount);
+  uint32_t total = 0;
+  for (int i = 0; i < SceneCount; ++i) {
+    const SceneOutcome s = engine.Outcome(i);
+    EXPECT_EQ(s.sum, ExpectedSceneSum(Engine.id, s.scene)) << "scene " << s.scene;
+    total += s.sum;
+  }
+  EXPECT_EQ(total, Engine.passTotal);
+  ExpectWholeSpans(engine.LastJobTimes(), engine.Threads(), engine.LastJobNanoseconds());
 }
 
 }  // namespace

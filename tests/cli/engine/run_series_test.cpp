@@ -4,10 +4,12 @@
 // the series early. Whole passes, so few of them: one a run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "cli/engine/run_series.h"
+#include "cli/engine/timed_run.h"
 #include "cli/host/processor_budget.h"
 #include "core/scenes.h"
 #include "tests/support/reference.h"
@@ -131,6 +133,62 @@ TEST(RunSeries, ListenerEndsTheSeriesAtOnce) {
     EXPECT_TRUE(result.runs[0].Valid());
     EXPECT_TRUE(result.oneCoreRuns.empty());
   }
+}
+
+}  // namespace
+}  // namespace orv::cli
+
+namespace orv::cli {
+namespace {
+
+TEST(PassesForMinimumTime, RunsOfMorePassesUntilOneLastsATenthOverTheLeastTime) {
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  struct Case {
+    const char* what;
+    int passes;
+    milliseconds perPass;  // each pass of a sizing run lasts this long
+    milliseconds least;
+    std::vector<int> runs;  // the passes of each sizing run
+    int found;
+  };
+  const Case cases[] = {
+      {"no least time: no run", 10, milliseconds(30), milliseconds(0), {}, 10},
+      // 1 pass: 300 ms of the 1100 ms aimed at; 1100 / 300 * 1.2 = 4.4, so 5
+      // passes, 1500 ms.
+      {"one step up", 1, milliseconds(300), milliseconds(1000), {1, 5}, 5},
+      // 10 passes: 10 ms; 1100 / 10 * 1.2 = 132 is held to ten times: 100
+      // passes, 100 ms; 13.2 held to ten again: 1000 passes, 1000 ms; then
+      // 1100 / 1000 * 1.2 = 1.32, so 1320 passes, 1320 ms.
+      {"ten times at most a step", 10, milliseconds(1), milliseconds(1000), {10, 100, 1000, 1320}, 1320},
+      // Already long enough: the passes as asked, after one run that shows it.
+      {"long enough already", 10, milliseconds(200), milliseconds(1000), {10}, 10},
+      // Just short of a tenth more: 1000 ms < 1100 ms, so one step: 1.32 -> 2 passes.
+      {"short of the tenth", 1, milliseconds(1000), milliseconds(1000), {1, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> runs;
+    const int found = PassesForMinimumTime(
+        [&](int passes) {
+          runs.push_back(passes);
+          return nanoseconds(c.perPass) * passes;
+        },
+        c.passes, c.least);
+    EXPECT_EQ(found, c.passes > 0 ? c.found : 0);
+    EXPECT_EQ(runs, c.runs);
+  }
+  // A run that takes no time at all: ten times the passes each step, until
+  // the next step would pass the most (2^20).
+  std::vector<int> runs;
+  EXPECT_EQ(PassesForMinimumTime(
+                [&](int passes) {
+                  runs.push_back(passes);
+                  return nanoseconds(0);
+                },
+                1, milliseconds(1)),
+            MostPasses);
+  EXPECT_EQ(runs, (std::vector<int>{1, 10, 100, 1000, 10000, 100000, 1000000}));
 }
 
 }  // namespace

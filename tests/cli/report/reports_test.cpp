@@ -24,12 +24,17 @@ TEST(Scaling, RowsTableAndJson) {
   EXPECT_DOUBLE_EQ(rows[1].efficiency, 0.975);
   EXPECT_DOUBLE_EQ(rows[2].efficiency, 0.9);
 
-  EXPECT_EQ(ScalingTableText(result),
-            "Threads   M iterations/s   Speed-up   Efficiency\n"
-            "-----------------------------------------------\n"
-            "      1            100.0       1.00       100.0%\n"
-            "      2            195.0       1.95        97.5%\n"
-            "      4            360.0       3.60        90.0%\n");
+  // The workers' busy share of each count's passes.
+  BenchmarkResult withWorkers = result;
+  withWorkers.runs[0].workers = {1000, 10, 980, 10};
+  withWorkers.runs[1].workers = {2000, 20, 1900, 80};
+  withWorkers.runs[2].workers = {4000, 0, 3996, 4};
+  EXPECT_EQ(ScalingTableText(withWorkers),
+            "Threads   M iterations/s   Speed-up   Efficiency   Workers busy\n"
+            "--------------------------------------------------------------\n"
+            "      1            100.0       1.00       100.0%          98.0%\n"
+            "      2            195.0       1.95        97.5%          95.0%\n"
+            "      4            360.0       3.60        90.0%          99.9%\n");
 
   const nlohmann::ordered_json json = ScalingJson(result);
   EXPECT_EQ(json.begin().key(), "program");

@@ -1,10 +1,10 @@
 // orvmark-model: predicts a run's efficiency for T workers of one speed
 // under three schedules, by replaying every piece of the run through a
 // kernel's lanes (tools/schedule_model.h):
-//   today    a job per scene: rows by the workers' index, then in order,
-//            and a wait at every scene's end;
-//   run      one job per timed run, rows claimed in order across scenes and
-//            passes, no wait;
+//   today    orvmark 0.53's, a job per scene: rows by the workers' index,
+//            then in order, and a wait at every scene's end;
+//   run      orvmark 0.54's, one job per timed run, rows claimed in order
+//            across scenes and passes, no wait;
 //   run+seg  the same with each row cut into S equal column segments.
 // Efficiency is the work (every row's cost, lanes full) over T times the
 // time until the last worker ends; "today/1" is today's speed-up over one

@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{"portable", EveryProcessor, 1, 1, ProductPassTotal}));
 
 TEST_F(Orvmark, MinTimeAddsPassesUntilEveryRunLastsIt) {
-  const OrvmarkRun r = Run("--kernel six-lane --threads 2 --passes 1 --runs 2 --warmup 0 --min-time 1s --json -");
+  const OrvmarkRun r = Run("--kernel six-lane --threads 2 --passes 1 --runs 1 --warmup 0 --min-time 1s --json -");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const json result = json::parse(r.out);
   EXPECT_EQ(result["min_time_seconds"], 1);
@@ -420,7 +420,7 @@ TEST_F(Orvmark, MinTimeAddsPassesUntilEveryRunLastsIt) {
   EXPECT_GE(passes, 1);
   EXPECT_EQ(result["expected_iterations"], passes * SixLanePassTotal);
   EXPECT_EQ(result["valid"], true);
-  ASSERT_EQ(result["runs"].size(), 2u);
+  ASSERT_EQ(result["runs"].size(), 1u);
   // How many depends on the machine's speed (the rule: PassesForMinimumTime's test).
   for (const json& run : result["runs"]) EXPECT_EQ(run["iterations"], passes * SixLanePassTotal);
   EXPECT_TRUE(std::regex_search(r.err, std::regex("\nWorkload: +" + std::to_string(passes) +

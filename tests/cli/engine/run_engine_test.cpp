@@ -277,16 +277,19 @@ TEST(RunEngine, PassesOfOneJobEachSceneExactIntoItsOwnFrameWithTheFaultInItsPass
   ExpectWholeSpans(engine.LastJobTimes(), 4, engine.LastJobNanoseconds());
 }
 
-TEST(RunEngine, AThousandWorkersOnAFewProcessorsLoseNoPiece) {
+TEST(RunEngine, AThousandWorkersOnOneProcessorLoseNoPiece) {
   // Far more workers than processors: most of them are off their processor
   // at any time, some for the whole job, and each piece is still rendered
   // once; with more workers than a scene has rows, the first pieces by index
-  // reach into the next scenes.
+  // reach into the next scenes. All on one processor, the last this process
+  // may use: a thousand runnable threads on each would hold up every other
+  // test's threads for the length of the pass.
   const std::vector<int> processors = AffinityProcessors();
+  ASSERT_FALSE(processors.empty());
   EngineSetup setup;
   setup.kernel = Engine.id;
   setup.threads = 1024;
-  setup.processors = processors;
+  setup.processors = {processors.back()};
   RunEngine engine(setup);
   ASSERT_EQ(engine.RunPasses(0, 1), SceneCount);
   uint32_t total = 0;

@@ -17,9 +17,11 @@
 #include "cli/report/table_report.h"
 #include "cli/report/text_format.h"
 #include "tests/cli/report/scaling_result.h"
-#include "tests/support/program_harness.h"
-#include "tests/support/german_locale.h"
 #include "tests/support/text_files.h"
+#ifndef _WIN32
+#include "tests/support/german_locale.h"
+#include "tests/support/program_harness.h"
+#endif
 
 namespace orv::cli {
 namespace {
@@ -692,7 +694,8 @@ TEST(Tables, RunAndScaling) {
 
 // A process that has set a locale with a decimal comma (as a program that
 // calls setlocale(LC_ALL, "") would under LC_ALL=de_DE.UTF-8) still writes
-// '.' into its files.
+// '.' into its files. The locale is had, or made, the POSIX way.
+#ifndef _WIN32
 TEST(Tables, DecimalPointWhateverTheLocale) {
   program_harness::TestDirectory directory("orvmark-locale-test-");
   if (test_locale::Environment(directory.Root()).empty()) GTEST_SKIP() << "no de_DE.UTF-8 locale can be had";
@@ -716,6 +719,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   EXPECT_NE(csv.find(",3312.40,six-lane,"), std::string::npos) << csv;
   EXPECT_NE(markdown.find("| 1 | 99.5 | 1.00 | 100.0 % |\n"), std::string::npos) << markdown;
 }
+#endif
 
 }  // namespace
 }  // namespace orv::cli

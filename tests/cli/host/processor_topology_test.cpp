@@ -3,7 +3,8 @@
 // written out below, not taken from the code under test): the machines of a
 // table, from one group of 16 to three groups of mixed sizes and a hybrid
 // part, their processor numbers across the groups, the processors an
-// affinity allows and where each worker is bound; and the buffers refused.
+// affinity allows and where each worker is bound; the machine record's facts
+// taken from them; and the buffers refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/host/machine_topology.h"
 #include "cli/host/processor_topology.h"
 
 namespace orv::cli {
@@ -349,6 +351,48 @@ TEST(ProcessorTopology, BindsWorkerIToTheIthProcessorAcrossTheGroups) {
     ASSERT_TRUE(at);
     EXPECT_EQ(at->group, (i % 128) / 64) << i;
     EXPECT_EQ(at->bit, i % 64) << i;
+  }
+}
+
+TEST(SetTopologyFacts, GivesTheMachineRecordTheCountsAndTheMeasuredProcessorsCaches) {
+  struct Case {
+    const char* why;
+    Machine machine;
+    int processor;
+    std::optional<int> online, cores, sockets, numaNodes;
+    std::optional<bool> smt;
+    std::optional<int64_t> l1d, l2, l3;
+  };
+  LayoutWriter bare;  // groups and cores alone: no package, node or cache is named
+  bare.Groups({Bits(0, 4)}).Core({{0, Bits(0, 2)}}, true).Core({{0, Bits(2, 2)}}, true);
+  LayoutWriter groupsOnly;  // nor any core: whether SMT is on is not told
+  groupsOnly.Groups({Bits(0, 2)});
+  const Case cases[] = {
+      {"a performance core", Hybrid(), 0, 20, 14, 1, 1, true, 48 << 10, 1280 << 10, 24 << 20},
+      {"an efficient core: its shared L2", Hybrid(), 12, 20, 14, 1, 1, true, 32 << 10, 2 << 20, 24 << 20},
+      {"-1 is processor 0", Hybrid(), -1, 20, 14, 1, 1, true, 48 << 10, 1280 << 10, 24 << 20},
+      {"the second group of two", TwoGroupsOf64(), 100, 128, 64, 2, 2, true, 48 << 10, 1 << 20, 32 << 20},
+      {"three groups, no SMT", ThreeGroups(), 127, 128, 128, 1, 2, false, 48 << 10, 1 << 20, 64 << 20},
+      {"no caches named", GroupWithHoles(), 0, 4, 4, 1, 1, false, std::nullopt, std::nullopt, std::nullopt},
+      {"no package, node or cache", {"bare", bare, 0, 0, false, 0, 0, {}, {}, {}, {}, 0, {}}, 3, 4, 2,
+       std::nullopt, std::nullopt, true, std::nullopt, std::nullopt, std::nullopt},
+      {"no core", {"groups only", groupsOnly, 0, 0, false, 0, 0, {}, {}, {}, {}, 0, {}}, 0, 2, std::nullopt,
+       std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::optional<ProcessorTopology> t = c.machine.buffer.Read();
+    ASSERT_TRUE(t);
+    MachineFacts facts;
+    SetTopologyFacts(*t, c.processor, facts);
+    EXPECT_EQ(facts.processorsOnline, c.online);
+    EXPECT_EQ(facts.cores, c.cores);
+    EXPECT_EQ(facts.sockets, c.sockets);
+    EXPECT_EQ(facts.numaNodes, c.numaNodes);
+    EXPECT_EQ(facts.smt, c.smt);
+    EXPECT_EQ(facts.l1dBytes, c.l1d);
+    EXPECT_EQ(facts.l2Bytes, c.l2);
+    EXPECT_EQ(facts.l3Bytes, c.l3);
   }
 }
 

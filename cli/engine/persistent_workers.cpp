@@ -1,22 +1,14 @@
-// Linux: each worker binds itself with sched_setaffinity as it starts; the
-// handshakes are atomics waited on with futexes (std::atomic::wait).
+// Each worker binds itself to its processor as it starts (thread_binding.h); the
+// handshakes are atomics waited on with std::atomic::wait (futexes on Linux).
 #include "cli/engine/persistent_workers.h"
-
-#include <sched.h>
 
 #include <string>
 #include <system_error>
 
+#include "cli/host/thread_binding.h"
+
 namespace orv::cli {
 namespace {
-
-bool BindCallingThread(int processor) {
-  if (processor < 0 || processor >= CPU_SETSIZE) return false;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(processor, &one);
-  return sched_setaffinity(0, sizeof one, &one) == 0;
-}
 
 // Marks one worker done with a job (or with its start) and wakes the caller
 // if it was the last.

@@ -1,6 +1,6 @@
 #include "cli/host/machine.h"
 
-#include "cli/host/machine_files.h"
+#include "cli/host/machine_source.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor.h"
 
@@ -33,7 +33,7 @@ BuildFacts BuildOfThisProgram(const std::string& version) {
 
 MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int> cpuQuotaProcessors,
                          const std::string& version) {
-  MachineFacts facts = MachineFromFiles("/", processor);
+  MachineFacts facts = MachineFromSystem(processor);
   facts.brand = ProcessorBrand();
   const ProcessorIdentity identity = ReadProcessorIdentity();
   facts.vendor = identity.vendor;

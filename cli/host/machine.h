@@ -27,7 +27,7 @@ struct MachineFacts {
   std::optional<int> stepping;
   std::optional<std::string> microcode;  // the revision, as the system gives it ("0x1000065")
   std::optional<int> processorsOnline;
-  int processorsAllowed = 0;           // in this process's affinity mask
+  int processorsAllowed = 0;           // that this process may use (AffinityProcessors)
   std::optional<bool> smt;             // simultaneous multithreading active
   std::optional<int> cores;            // physical cores of the online processors
   std::optional<int> sockets;
@@ -36,13 +36,13 @@ struct MachineFacts {
   std::optional<int64_t> l1dBytes;
   std::optional<int64_t> l2Bytes;
   std::optional<int64_t> l3Bytes;
-  // Of the processor measured, from the frequency driver.
+  // Of the processor measured, from the frequency driver (Windows: its power information).
   std::optional<double> baseMhz;
   std::optional<double> maxMhz;
   std::optional<std::string> governor;
   std::optional<bool> boost;
   std::optional<int64_t> memoryBytes;
-  std::optional<int> cpuQuotaProcessors;  // the control group's quota in whole processors, rounded up
+  std::optional<int> cpuQuotaProcessors;  // the CPU quota (ReadCpuQuota) in whole processors, rounded up
   std::string system = "Linux";           // the operating system: "Linux" or "Windows"
   std::optional<std::string> osRelease;   // its release: Linux's kernel release, Windows' version and build
   std::optional<bool> virtualMachine;     // the processor says it runs under a hypervisor
@@ -61,7 +61,8 @@ struct MachineFacts {
 BuildFacts BuildOfThisProgram(const std::string& version);
 
 // Everything but the measured clocks and the instruction set: the processor's
-// own identity, the system's files, the affinity mask's size and the quota.
+// own identity, the system's own sources (MachineFromSystem), the affinity
+// mask's size and the quota.
 // `processor` is the one whose caches and clocks are read (-1: the first
 // online).
 MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int> cpuQuotaProcessors,

@@ -1,11 +1,11 @@
 #include "cli/host/measured_clock.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+
+#include "cli/host/thread_binding.h"
 
 namespace orv::cli {
 namespace {
@@ -57,19 +57,13 @@ double FastestSliceMhz() {
 
 std::optional<double> MeasureClockMhz(int processor) {
   // The calling thread itself is bound for the measurement and given its own
-  // mask back after it: no thread is started for it.
-  cpu_set_t own;
-  const bool haveOwn = sched_getaffinity(0, sizeof own, &own) == 0;
-  bool bound = false;
-  if (processor >= 0 && processor < CPU_SETSIZE && haveOwn) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(processor, &set);
-    // Unbound where the binding fails: the clock of some processor still.
-    bound = sched_setaffinity(0, sizeof set, &set) == 0;
+  // affinity back after it: no thread is started for it. Unbound where the
+  // binding fails: the clock of some processor still.
+  double mhz = 0;
+  {
+    const TemporaryBinding binding(processor);
+    mhz = FastestSliceMhz();
   }
-  const double mhz = FastestSliceMhz();
-  if (bound) sched_setaffinity(0, sizeof own, &own);
   if (mhz <= 0) return std::nullopt;
   return std::round(mhz * 10) / 10;
 }

@@ -1,7 +1,5 @@
 #include "cli/host/processor_budget.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -105,23 +103,12 @@ std::optional<Found> Tightest(const std::vector<fs::path>& directories, const ch
 
 }  // namespace
 
-std::vector<int> AffinityProcessors() {
-  std::vector<int> processors;
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return processors;
-  for (int i = 0; i < CPU_SETSIZE; ++i) {
-    if (CPU_ISSET(i, &allowed)) processors.push_back(i);
-  }
-  return processors;
-}
-
 int CpuQuota::Processors() const {
   const int64_t whole = quota / period + (quota % period != 0 ? 1 : 0);
   return static_cast<int>(std::clamp<int64_t>(whole, 1, 1 << 20));
 }
 
-std::optional<CpuQuota> ReadCpuQuota(const CgroupFiles& files) {
+std::optional<CpuQuota> ReadCgroupQuota(const CgroupFiles& files) {
   const OwnGroups groups = ReadOwnGroups(files.self);
   if (const std::optional<Found> v2 = Tightest(GroupAndAbove(files.root, groups.unified), "cpu.max", ReadVersion2)) {
     return v2->quota;
@@ -133,6 +120,27 @@ std::optional<CpuQuota> ReadCpuQuota(const CgroupFiles& files) {
     if (v1) return v1->quota;
   }
   return std::nullopt;
+}
+
+std::optional<CpuQuota> JobObjectQuota(uint32_t controlFlags, uint32_t rate, int machineProcessors) {
+  // JOB_OBJECT_CPU_RATE_CONTROL_*
+  constexpr uint32_t Enable = 0x1;
+  constexpr uint32_t WeightBased = 0x2;
+  constexpr uint32_t HardCap = 0x4;
+  constexpr uint32_t MinMaxRate = 0x10;
+  constexpr int64_t Second = 1000000;  // microseconds
+  constexpr int64_t Whole = 10000;     // hundredths of a percent
+  if ((controlFlags & Enable) == 0 || (controlFlags & WeightBased) != 0 || machineProcessors <= 0) {
+    return std::nullopt;
+  }
+  int64_t share = 0;
+  if ((controlFlags & HardCap) != 0) {
+    share = rate;
+  } else if ((controlFlags & MinMaxRate) != 0) {
+    share = rate >> 16;
+  }
+  if (share == 0) return std::nullopt;
+  return CpuQuota{share * machineProcessors * (Second / Whole), Second, "job object"};
 }
 
 int DefaultThreads(int affinityProcessors, const std::optional<CpuQuota>& quota) {

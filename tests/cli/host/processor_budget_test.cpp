@@ -1,5 +1,6 @@
 // The processors a run may use: the CPU quota of a control group, read from
-// the cgroup files of either version, and the default worker count.
+// the cgroup files of either version, and of a Windows job object's CPU rate
+// control, and the default worker count.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,6 +109,37 @@ TEST_F(CgroupFiles, TheProcesssGroupAndTheGroupsAboveItTightestWins) {
     Write("self", c.self);
     const std::optional<CpuQuota> quota = ReadCpuQuota({root_, root_ / "self"});
     EXPECT_EQ(quota ? quota->Processors() : 0, c.processors) << c.why;
+  }
+}
+
+TEST(JobObjectQuota, CpuRateInHundredthsOfAPercentOfTheMachineRoundedUp) {
+  // Windows' flags: enable 0x1, weight-based 0x2, hard cap 0x4, minimum and
+  // maximum rate 0x10 (MaxRate the high word).
+  struct Case {
+    uint32_t flags;
+    uint32_t rate;
+    int machine;
+    int processors;  // 0: no quota
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x5, 5000, 16, 8, "a hard cap of half of 16"},
+      {0x5, 5000, 15, 8, "half of 15 is 7.5: eight at a time"},
+      {0x5, 10000, 128, 128, "the whole machine of two groups"},
+      {0x5, 1, 16, 1, "the least rate is one processor"},
+      {0x5, 625, 128, 8, "6.25% of 128 processors, exactly 8"},
+      {0x11, (uint32_t{2500} << 16) | 1000, 16, 4, "a maximum rate of 25%, the minimum aside"},
+      {0x4, 5000, 16, 0, "a hard cap not enabled"},
+      {0x1, 5000, 16, 0, "enabled, but neither a cap nor a maximum"},
+      {0x3, 5, 16, 0, "a weight is no cap"},
+      {0x5, 0, 16, 0, "a rate of 0"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<CpuQuota> quota = JobObjectQuota(c.flags, c.rate, c.machine);
+    EXPECT_EQ(quota ? quota->Processors() : 0, c.processors) << c.why;
+    if (quota) {
+      EXPECT_EQ(quota->file, "job object") << c.why;
+    }
   }
 }
 

@@ -146,6 +146,13 @@ TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
             "AMD EPYC 9B45, 15 of 16 logical processors, SMT off, max 3700 MHz, measured 3312 MHz, virtual machine, "
             "Linux 6.1.0");
   EXPECT_EQ(r.oneCoreSpeeds, (std::vector<double>{5000, 5100}));
+  // A result of another system says which; one without "os" is Linux's.
+  json windows = j;
+  windows["machine"]["os"] = "Windows";
+  windows["machine"]["os_release"] = "10.0.19045";
+  EXPECT_EQ(ReadBack(windows.dump()).machine,
+            "AMD EPYC 9B45, 15 of 16 logical processors, SMT off, max 3700 MHz, measured 3312 MHz, virtual machine, "
+            "Windows 10.0.19045");
 
   // A one_core of null is none; so are machine keys of another type.
   j["one_core"] = nullptr;

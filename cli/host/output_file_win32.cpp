@@ -221,8 +221,9 @@ PendingFile::PendingFile(std::string target, Pending) : target_(std::move(target
     DWORD error = 0;
     for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
       const std::wstring name = BesideName(path, RandomTail(L"."));
-      handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+      // Shared for deletion: the console's handler removes it while it is open.
+      handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         temporary_ = Utf8Text(name);
         break;

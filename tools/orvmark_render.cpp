@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/host/command_line.h"
 #include "cli/host/output_file.h"
 #include "cli/host/standard_streams.h"
 #include "core/instruction_sets.h"
@@ -228,4 +229,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace orv
 
-int main(int argc, char** argv) { return orv::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The arguments as UTF-8, whatever the system's code page (Windows).
+  std::vector<std::string> arguments = orv::cli::CommandLineArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
+  words.push_back(nullptr);
+  return orv::Main(static_cast<int>(arguments.size()), words.data());
+}

@@ -13,11 +13,14 @@
 // of a run, the signal ends the process at once: every pending output file
 // still under a name is removed first, then the process ends by the signal
 // itself.
+//
+// On Windows the console's events take the signals' place (Ctrl-C as
+// SIGINT, Ctrl-Break as SIGBREAK, the console closed as SIGHUP, logoff and
+// shutdown as SIGTERM; signals_win32.cpp), with the same exit codes.
 #pragma once
 
-#include <signal.h>
-
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace orv::cli {
@@ -36,7 +39,8 @@ int StopSignal();
 // between scenes; safe to read from any thread.
 const std::atomic<bool>& StopFlag();
 
-// "SIGINT", "SIGTERM", "SIGQUIT" and so on, or "signal N" for a real-time one.
+// "SIGINT", "SIGTERM", "SIGQUIT" and so on (on Windows "SIGBREAK" too), or
+// "signal N" for a real-time one.
 std::string SignalName(int signal);
 
 // The pending files a signal must remove: Track returns a slot (-1 when the
@@ -57,7 +61,9 @@ class StopSignalsHeld {
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
 
  private:
-  sigset_t previous_;  // the thread's signal mask before
+  // What each OS keeps to give back (Linux: the thread's signal mask
+  // before, a sigset_t), in place: holding allocates nothing.
+  alignas(alignof(long long)) unsigned char previous_[128];
 };
 
 }  // namespace orv::cli

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace orv::cli {
 namespace {
@@ -155,12 +156,13 @@ void UntrackPendingFile(int slot) {
 }
 
 StopSignalsHeld::StopSignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof previous_ && alignof(sigset_t) <= alignof(long long));
   const sigset_t ending = EndingSignals();
-  pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  pthread_sigmask(SIG_BLOCK, &ending, new (previous_) sigset_t);
 }
 
 StopSignalsHeld::~StopSignalsHeld() {
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  pthread_sigmask(SIG_SETMASK, std::launder(reinterpret_cast<sigset_t*>(previous_)), nullptr);
 }
 
 }  // namespace orv::cli

@@ -21,6 +21,8 @@ void OpenStandardDescriptors() {
 
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 namespace {
 
 // std::cout's buffer, written to descriptor 1 with the reason of the first

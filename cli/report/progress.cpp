@@ -1,10 +1,10 @@
 #include "cli/report/progress.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "cli/host/standard_streams.h"
 
 namespace orv::cli {
 namespace {
@@ -61,7 +61,7 @@ void ProgressLine::Write(const std::string& text) {
 
 bool StderrIsTerminal() {
   const char* term = std::getenv("TERM");
-  return isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+  return StandardErrorIsTerminal() && !(term != nullptr && std::strcmp(term, "dumb") == 0);
 }
 
 }  // namespace orv::cli

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cli/report/chart.h"
+#ifndef _WIN32
 #include "tests/support/program_harness.h"
+#endif
 
 namespace orv::cli {
 namespace {
@@ -53,6 +55,10 @@ TEST(ChartLayout, AxesFromZeroWithRoundStepsHoldTheIdealLine) {
   EXPECT_GE(single.speedMax, 3.5);
 }
 
+// Python is the build machine's: the SVG is read back by it where the tests
+// run natively (the Windows build's orvmark.exe writes one for it to read,
+// tests/cli/report/chart_and_render_exe.sh).
+#ifndef _WIN32
 // The elements of an SVG document in order (the root first), as Python's
 // XML parser reads them: each its tag (with its namespace in braces), its
 // attributes and its text; an exit code other than 0 where the file is no
@@ -236,6 +242,7 @@ TEST(ChartSvg, TitleOfAnyCharactersStaysWellFormed) {
   EXPECT_NE(TextSaying(elements, "a b & \"c\" 'd' </svg> \xc3\xa9"), nullptr) << *document;
   EXPECT_NE(TextSaying(elements, "x&y"), nullptr);
 }
+#endif  // _WIN32
 
 TEST(ChartFormat, EveryBuildWritesTheSvg) { EXPECT_EQ(ChartFormatUnavailable(ChartFormat::Svg), ""); }
 

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "cli/report/chart.h"
+#ifndef _WIN32
 #include "tests/support/program_harness.h"
+#endif
 
 namespace orv::cli {
 namespace {
@@ -27,6 +29,8 @@ TEST(ChartWithoutPng, PngRefusedWithItsReasonSvgWritten) {
 
 // orvmark scaling asked for a PNG: one line on standard error and exit code
 // 2 while the command line is read, so no report begun and no file made.
+// (orvmark.exe's, under Wine: chart_and_render_exe.sh.)
+#ifndef _WIN32
 TEST(ChartWithoutPng, OrvmarkRefusesAPngChartBeforeTheRun) {
   for (const std::string name : {"c.png", "CHART.PNG", "sub/c.png"}) {
     SCOPED_TRACE(name);
@@ -40,6 +44,7 @@ TEST(ChartWithoutPng, OrvmarkRefusesAPngChartBeforeTheRun) {
     EXPECT_TRUE(directory.PathsUnderWork().empty());
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orv::cli

@@ -83,7 +83,7 @@ TEST(PngWriter, ImagesReadBackByZlibAndLibpng) {
       {3, 2, "rows of 9 bytes, no multiple of 4"},
       {28, 771, "the filtered rows exactly one full stored block (771 x 85 = 65,535 bytes)"},
       {1, 16384, "one byte past a full block: a second block of 1 byte (16,384 x 4 = 65,536)"},
-      {800, 600, "orvmark-render's frame, 23 blocks"},
+      {800, 600, "orvmark-render's frame, 22 blocks"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,8 @@
 //   --kernel NAME    pair (x87, orvmark-fpu), six-lane (SSE2, orvmark-sse2),
 //                    avx2 or avx512 (where the processor has the set)
 //   --png FILE       the 800 x 600 frame as an 8-bit RGB PNG, margins black
+//                    (through libpng where it is found, else by orvmark's
+//                    own encoder, tools/png_writer.h)
 //   --counts FILE    the 600 x 600 escape counts, little-endian uint32, row-major
 //
 // Each option once; FILE "-" is standard output (one of the two at most),
@@ -19,7 +21,6 @@
 // undoes the ones before it, so a failed run leaves nothing behind and every
 // earlier file as it was); a symbolic link followed; a device, FIFO or
 // descriptor (/dev/stdout) written itself.
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "core/scenes.h"
 #include "kernels/kernel_bindings.h"
 #include "kernels/kernel_choice.h"
+#include "tools/png_writer.h"
 
 namespace orv {
 namespace {
@@ -84,7 +86,7 @@ int Fail(const std::string& message) {
   return UsageError;
 }
 
-// The frame as an 8-bit RGB PNG; empty when libpng cannot make it.
+// The frame as an 8-bit RGB PNG; empty when it cannot be made.
 std::string PngBytes() {
   static uint8_t rgb[FrameHeight * FrameWidth * 3];
   for (int i = 0; i < FrameHeight * FrameWidth; ++i) {
@@ -92,21 +94,7 @@ std::string PngBytes() {
     rgb[3 * i + 1] = static_cast<uint8_t>(Frame[i] >> 8);
     rgb[3 * i + 2] = static_cast<uint8_t>(Frame[i]);
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = FrameWidth;
-  image.height = FrameHeight;
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  std::string bytes;
-  if (png_image_write_get_memory_size(image, size, 0, rgb, FrameWidth * 3, nullptr)) {
-    bytes.resize(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb, FrameWidth * 3, nullptr)) bytes.clear();
-    bytes.resize(bytes.empty() ? 0 : size);
-  }
-  png_image_free(&image);
-  return bytes;
+  return PngFile(rgb, FrameWidth, FrameHeight);
 }
 
 // The counts, little-endian uint32, row-major.

@@ -60,7 +60,10 @@ CLI::Validator ChartFile() {
       [](std::string& name) {
         const std::string error = FileNameError(name);
         if (!error.empty()) return error;
-        return ChartFormatOf(name) ? std::string() : "the chart must be a .png or .svg file, not '" + name + "'";
+        const std::optional<ChartFormat> format = ChartFormatOf(name);
+        if (!format) return "the chart must be a .png or .svg file, not '" + name + "'";
+        const std::string unavailable = ChartFormatUnavailable(*format);
+        return unavailable.empty() ? unavailable : name + ": " + unavailable;
       },
       "FILE.png|FILE.svg");
 }

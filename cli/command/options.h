@@ -114,7 +114,8 @@ CLI::Validator DurationText();
 // --threads), as is any word starting with '-' but "-" (standard output).
 std::string FileNameError(const std::string& name);
 
-// --chart's check: a file name ending in .png or .svg.
+// --chart's check: a file name ending in .png or .svg, of a format this
+// build writes (a PNG needs cairo).
 CLI::Validator ChartFile();
 
 }  // namespace orv::cli

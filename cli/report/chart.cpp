@@ -1,12 +1,11 @@
 #include "cli/report/chart.h"
 
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+
+#include "cli/report/chart_drawing.h"
 
 namespace orv::cli {
 namespace {
@@ -17,7 +16,6 @@ constexpr double MarkerRadius = 6;
 constexpr double TickLength = 6;
 constexpr double LabelSize = 13;
 constexpr double TitleSize = 16;
-constexpr const char* FontFamily = "DejaVu Sans";
 
 // A round step (1, 2 or 5 times a power of ten) that cuts range into at most
 // `most` parts.
@@ -28,23 +26,6 @@ double RoundStep(double range, int most) {
     if (m * power >= raw) return m * power;
   }
   return 10 * power;
-}
-
-void SetColour(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
-
-enum class Align { Left, Centre, Right };
-
-// Text with its baseline's left end, middle or right end at (x, y).
-void Text(cairo_t* cr, const std::string& text, double x, double y, Align align) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  double left = x;
-  if (align == Align::Centre) left = x - extents.x_advance / 2;
-  if (align == Align::Right) left = x - extents.x_advance;
-  cairo_move_to(cr, left, y);
-  cairo_show_text(cr, text.c_str());
 }
 
 std::string Number(double value) {
@@ -59,111 +40,6 @@ std::string Number(double value) {
 
 double Ideal(const ChartData& data, double threads) { return data.points.front().speed * threads; }
 
-void Draw(cairo_t* cr, const ChartData& data, const ChartLayout& layout) {
-  cairo_select_font_face(cr, FontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-
-  SetColour(cr, ChartBackground);
-  cairo_paint(cr);
-
-  // Grid lines at the speed ticks, on pixel centres so they stay one pixel.
-  SetColour(cr, ChartGrid);
-  cairo_set_line_width(cr, 1);
-  for (double s = layout.speedStep; s <= layout.speedMax + layout.speedStep / 1000; s += layout.speedStep) {
-    const double y = std::round(layout.Y(s)) + 0.5;
-    cairo_move_to(cr, layout.plotLeft, y);
-    cairo_line_to(cr, layout.plotRight, y);
-  }
-  cairo_stroke(cr);
-
-  // Everything measured is kept inside the plot area.
-  cairo_save(cr);
-  cairo_rectangle(cr, layout.plotLeft, layout.plotTop, layout.plotRight - layout.plotLeft,
-                  layout.plotBottom - layout.plotTop);
-  cairo_clip(cr);
-
-  // The ideal line: one thread's speed times the thread count.
-  const int lastThreads = data.points.back().threads;
-  SetColour(cr, ChartIdeal);
-  cairo_set_line_width(cr, LineWidth);
-  cairo_move_to(cr, layout.X(1), layout.Y(Ideal(data, 1)));
-  cairo_line_to(cr, layout.X(lastThreads), layout.Y(Ideal(data, lastThreads)));
-  cairo_stroke(cr);
-
-  // The measured line and its markers.
-  SetColour(cr, ChartMeasured);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  for (const ChartPoint& p : data.points) cairo_line_to(cr, layout.X(p.threads), layout.Y(p.speed));
-  cairo_stroke(cr);
-  for (const ChartPoint& p : data.points) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, layout.X(p.threads), layout.Y(p.speed), MarkerRadius, 0, 2 * M_PI);
-  }
-  cairo_fill(cr);
-  cairo_restore(cr);
-
-  // The axes, on whole pixels so a two-pixel line covers two pixels fully.
-  SetColour(cr, ChartAxis);
-  cairo_set_line_width(cr, AxisWidth);
-  cairo_move_to(cr, layout.plotLeft, layout.plotTop);
-  cairo_line_to(cr, layout.plotLeft, layout.plotBottom);
-  cairo_line_to(cr, layout.plotRight, layout.plotBottom);
-  cairo_stroke(cr);
-
-  // Ticks and their numbers.
-  cairo_set_font_size(cr, LabelSize);
-  cairo_set_line_width(cr, 1);
-  for (int t = 0; t <= layout.threadsMax; t += layout.threadsStep) {
-    const double x = std::round(layout.X(t)) + 0.5;
-    cairo_move_to(cr, x, layout.plotBottom);
-    cairo_line_to(cr, x, layout.plotBottom + TickLength);
-    Text(cr, Number(t), x, layout.plotBottom + TickLength + LabelSize + 2, Align::Centre);
-  }
-  for (double s = 0; s <= layout.speedMax + layout.speedStep / 1000; s += layout.speedStep) {
-    const double y = std::round(layout.Y(s)) + 0.5;
-    cairo_move_to(cr, layout.plotLeft - TickLength, y);
-    cairo_line_to(cr, layout.plotLeft, y);
-    Text(cr, Number(s), layout.plotLeft - TickLength - 4, y + LabelSize / 2 - 2, Align::Right);
-  }
-  cairo_stroke(cr);
-
-  // Axis titles, the vertical one turned to read upwards.
-  const double plotMiddleX = (layout.plotLeft + layout.plotRight) / 2;
-  Text(cr, "threads", plotMiddleX, layout.height - 18, Align::Centre);
-  cairo_save(cr);
-  cairo_translate(cr, 22, (layout.plotTop + layout.plotBottom) / 2);
-  cairo_rotate(cr, -M_PI / 2);
-  Text(cr, "million iterations per second", 0, 0, Align::Centre);
-  cairo_restore(cr);
-
-  // Title.
-  cairo_set_font_size(cr, TitleSize);
-  Text(cr, data.title, layout.width / 2.0, 32, Align::Centre);
-
-  // Legend in the plot's top-left corner, where a rising line leaves room.
-  cairo_set_font_size(cr, LabelSize);
-  const double legendX = layout.plotLeft + 20;
-  double legendY = layout.plotTop + 20;
-  const struct {
-    uint32_t colour;
-    std::string label;
-  } entries[] = {{ChartMeasured, data.measuredLabel}, {ChartIdeal, "ideal: one thread's speed times threads"}};
-  for (const auto& entry : entries) {
-    SetColour(cr, entry.colour);
-    cairo_set_line_width(cr, LineWidth);
-    cairo_move_to(cr, legendX, legendY);
-    cairo_line_to(cr, legendX + 30, legendY);
-    cairo_stroke(cr);
-    SetColour(cr, ChartAxis);
-    Text(cr, entry.label, legendX + 40, legendY + LabelSize / 2 - 2, Align::Left);
-    legendY += 22;
-  }
-}
-
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 std::optional<ChartFormat> ChartFormatOf(std::string_view path) {
@@ -174,6 +50,13 @@ std::optional<ChartFormat> ChartFormatOf(std::string_view path) {
   if (extension == "png") return ChartFormat::Png;
   if (extension == "svg") return ChartFormat::Svg;
   return std::nullopt;
+}
+
+std::string ChartFormatUnavailable(ChartFormat format) {
+  if (format == ChartFormat::Png && !ChartPngPainted) {
+    return "this build writes no PNG (it was built without cairo); name an .svg file";
+  }
+  return "";
 }
 
 double ChartLayout::X(double threads) const {
@@ -198,30 +81,80 @@ ChartLayout LayoutChart(const ChartData& data) {
   return layout;
 }
 
+ChartDrawing DrawChart(const ChartData& data) {
+  const ChartLayout layout = LayoutChart(data);
+  ChartDrawing drawing{layout, {}};
+  std::vector<ChartShape>& shapes = drawing.shapes;
+  // The speed ticks, rounded to whole pixels: a one-pixel line on a pixel's
+  // centre covers one row.
+  std::vector<double> speedTicks;
+  for (double s = 0; s <= layout.speedMax + layout.speedStep / 1000; s += layout.speedStep) {
+    speedTicks.push_back(std::round(layout.Y(s)) + 0.5);
+  }
+
+  // Grid lines at the speed ticks above the axis.
+  for (size_t i = 1; i < speedTicks.size(); ++i) {
+    shapes.push_back(ChartLine{{{layout.plotLeft, speedTicks[i]}, {layout.plotRight, speedTicks[i]}}, ChartGrid, 1});
+  }
+
+  // The ideal line, one thread's speed times the thread count, and the
+  // measured line with its markers, all kept inside the plot area.
+  const int lastThreads = data.points.back().threads;
+  shapes.push_back(ChartLine{{{layout.X(1), layout.Y(Ideal(data, 1))},
+                              {layout.X(lastThreads), layout.Y(Ideal(data, lastThreads))}},
+                             ChartIdeal, LineWidth, false, true});
+  std::vector<ChartSpot> measured;
+  for (const ChartPoint& p : data.points) measured.push_back({layout.X(p.threads), layout.Y(p.speed)});
+  shapes.push_back(ChartLine{measured, ChartMeasured, LineWidth, true, true});
+  shapes.push_back(ChartDots{measured, MarkerRadius, ChartMeasured, true});
+
+  // The axes, on whole pixels so a two-pixel line covers two pixels fully.
+  shapes.push_back(ChartLine{{{layout.plotLeft, layout.plotTop},
+                              {layout.plotLeft, layout.plotBottom},
+                              {layout.plotRight, layout.plotBottom}},
+                             ChartAxis, AxisWidth});
+
+  // Ticks and their numbers.
+  for (int t = 0; t <= layout.threadsMax; t += layout.threadsStep) {
+    const double x = std::round(layout.X(t)) + 0.5;
+    shapes.push_back(ChartLine{{{x, layout.plotBottom}, {x, layout.plotBottom + TickLength}}, ChartAxis, 1});
+    shapes.push_back(ChartText{Number(t), {x, layout.plotBottom + TickLength + LabelSize + 2}, LabelSize,
+                               ChartAnchor::Middle});
+  }
+  for (size_t i = 0; i < speedTicks.size(); ++i) {
+    const double y = speedTicks[i];
+    shapes.push_back(ChartLine{{{layout.plotLeft - TickLength, y}, {layout.plotLeft, y}}, ChartAxis, 1});
+    shapes.push_back(ChartText{Number(static_cast<double>(i) * layout.speedStep),
+                               {layout.plotLeft - TickLength - 4, y + LabelSize / 2 - 2}, LabelSize, ChartAnchor::End});
+  }
+
+  // Axis titles, the vertical one turned to read upwards; the chart's title.
+  shapes.push_back(ChartText{"threads", {(layout.plotLeft + layout.plotRight) / 2, layout.height - 18.0}, LabelSize,
+                             ChartAnchor::Middle});
+  shapes.push_back(ChartText{"million iterations per second", {22, (layout.plotTop + layout.plotBottom) / 2},
+                             LabelSize, ChartAnchor::Middle, true});
+  shapes.push_back(ChartText{data.title, {layout.width / 2.0, 32}, TitleSize, ChartAnchor::Middle});
+
+  // Legend in the plot's top-left corner, where a rising line leaves room.
+  const double legendX = layout.plotLeft + 20;
+  double legendY = layout.plotTop + 20;
+  const struct {
+    uint32_t colour;
+    std::string label;
+  } entries[] = {{ChartMeasured, data.measuredLabel}, {ChartIdeal, "ideal: one thread's speed times threads"}};
+  for (const auto& entry : entries) {
+    shapes.push_back(ChartLine{{{legendX, legendY}, {legendX + 30, legendY}}, entry.colour, LineWidth});
+    shapes.push_back(ChartText{entry.label, {legendX + 40, legendY + LabelSize / 2 - 2}, LabelSize, ChartAnchor::Start});
+    legendY += 22;
+  }
+  return drawing;
+}
+
 std::optional<std::string> RenderChart(const ChartData& data, ChartFormat format) {
   if (data.points.empty()) return std::nullopt;
-  std::string bytes;
-  const ChartLayout layout = LayoutChart(data);
-  cairo_surface_t* surface = nullptr;
-  if (format == ChartFormat::Png) {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
-  } else {
-    surface = cairo_svg_surface_create_for_stream(Append, &bytes, layout.width, layout.height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-  }
-  cairo_t* cr = cairo_create(surface);
-  Draw(cr, data, layout);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  if (format == ChartFormat::Png) {
-    ok = ok && cairo_surface_write_to_png_stream(surface, Append, &bytes) == CAIRO_STATUS_SUCCESS;
-  } else {
-    cairo_surface_finish(surface);  // the SVG document is written out here
-  }
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  if (!ok) return std::nullopt;
-  return bytes;
+  const ChartDrawing drawing = DrawChart(data);
+  if (format == ChartFormat::Svg) return SvgChart(drawing);
+  return PngChart(drawing);
 }
 
 }  // namespace orv::cli

@@ -1,7 +1,8 @@
 // The scaling chart: speed against the number of threads, the measured points
 // joined by a line with a marker at each, and the ideal line of one thread's
 // speed times the thread count; axes with ticks and labels, a title and a
-// legend. Drawn with cairo, as a PNG image or an SVG document.
+// legend. Written as an SVG document by orvmark's own code in every build,
+// painted as a PNG image by cairo where orvmark is built with it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,10 @@ enum class ChartFormat { Png, Svg };
 // The format a file name asks for by its extension (.png or .svg, in any
 // case), or nothing.
 std::optional<ChartFormat> ChartFormatOf(std::string_view path);
+
+// Why this build writes no chart in the format, or "" where it writes one:
+// the SVG is written by every build, the PNG by those built with cairo.
+std::string ChartFormatUnavailable(ChartFormat format);
 
 // The colours of the chart's parts, 0xRRGGBB.
 inline constexpr uint32_t ChartBackground = 0xFFFFFF;
@@ -59,7 +64,8 @@ struct ChartLayout {
 ChartLayout LayoutChart(const ChartData& data);
 
 // The chart as the bytes of a file in the format; nothing if the data hold no
-// point or cairo failed.
+// point, this build writes no such file (ChartFormatUnavailable) or cairo
+// failed.
 std::optional<std::string> RenderChart(const ChartData& data, ChartFormat format);
 
 }  // namespace orv::cli

@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
                                          KernelCase{"six-lane", scene_sums::FirstSixByAdditionsPassTotal},
                                          KernelCase{"pair", scene_sums::ProductRulePassTotal},
                                          KernelCase{"portable", scene_sums::ProductRulePassTotal}),
-                         [](const testing::TestParamInfo<KernelCase>& info) {
-                           std::string name = info.param.kernel;
+                         [](const testing::TestParamInfo<KernelCase>& param) {
+                           std::string name = param.param.kernel;
                            for (char& ch : name) {
                              if (ch == '-') ch = '_';
                            }

@@ -3,7 +3,6 @@
 // give absent facts), the processor's identity against /proc/cpuinfo and
 // the measured clock.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "cli/host/machine_files.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor.h"
+#include "cli/host/processor_budget.h"
 #include "tests/support/text_files.h"
 
 namespace orv::cli {
@@ -257,19 +257,16 @@ TEST(ProcessorIdentity, IsAbsentWithoutCpuid) {
 // these, and a chain folded or cut short by the compiler would not (or
 // would give no figure at all).
 TEST(MeasureClockMhz, GivesAPlausibleClockAndLeavesTheAffinityAsItWas) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &before)) ++first;
-  const std::optional<double> mhz = MeasureClockMhz(first);
+  const std::vector<int> before = AffinityProcessors();
+  ASSERT_FALSE(before.empty());
+  const std::optional<double> mhz = MeasureClockMhz(before.front());
   ASSERT_TRUE(mhz.has_value());
   EXPECT_GT(*mhz, 200.0);
   EXPECT_LT(*mhz, 7000.0);
-  cpu_set_t after;
-  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
-  EXPECT_TRUE(CPU_EQUAL(&before, &after));
+  EXPECT_EQ(AffinityProcessors(), before);
   // A processor that does not exist: measured wherever the thread runs.
-  EXPECT_TRUE(MeasureClockMhz(CPU_SETSIZE + 1).has_value());
+  EXPECT_TRUE(MeasureClockMhz(1 << 20).has_value());
+  EXPECT_EQ(AffinityProcessors(), before);
 }
 
 TEST(MachineFacts, MeasuredMhzIsTheMeanOfWhatWasMeasured) {

@@ -43,7 +43,8 @@ struct MachineFacts {
   std::optional<bool> boost;
   std::optional<int64_t> memoryBytes;
   std::optional<int> cpuQuotaProcessors;  // the CPU quota (ReadCpuQuota) in whole processors, rounded up
-  std::optional<std::string> osRelease;   // the kernel release (Windows: its version and build)
+  std::string system = "Linux";           // the operating system: "Linux" or "Windows"
+  std::optional<std::string> osRelease;   // its release: Linux's kernel release, Windows' version and build
   std::optional<bool> virtualMachine;     // the processor says it runs under a hypervisor
   // The processor's clock by a dependent-add chain, before the first timed
   // run and after the last (MeasureClockMhz).

@@ -89,6 +89,7 @@ nlohmann::ordered_json MachineJson(const MachineFacts& m) {
       {"boost", OrNull(m.boost)},
       {"memory_bytes", OrNull(m.memoryBytes)},
       {"cpu_quota_processors", OrNull(m.cpuQuotaProcessors)},
+      {"os", m.system},
       {"os_release", OrNull(m.osRelease)},
       {"virtual_machine", OrNull(m.virtualMachine)},
       {"measured_mhz_before", OrNull(m.measuredMhzBefore)},

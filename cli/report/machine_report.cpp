@@ -64,7 +64,7 @@ std::string MachineText(const MachineFacts& m) {
 
 std::string SystemText(const MachineFacts& m) {
   std::vector<std::string> parts;
-  parts.push_back(m.osRelease ? "Linux " + *m.osRelease : "Linux, release unknown");
+  parts.push_back(m.osRelease ? m.system + " " + *m.osRelease : m.system + ", release unknown");
   if (m.virtualMachine) parts.push_back(*m.virtualMachine ? "virtual machine" : "no hypervisor");
   return Joined(parts, ", ") + "; orvmark " + m.build.version + " built by " + m.build.compiler + " " +
          m.build.compilerVersion;

@@ -116,7 +116,11 @@ std::string MachineLine(const json& result, const std::string& brand) {
   }
   if (const json* governor = Fact(m, "governor", &json::is_string)) line += ", " + governor->get<std::string>();
   if (const json* vm = Fact(m, "virtual_machine", &json::is_boolean); vm && vm->get<bool>()) line += ", virtual machine";
-  if (const json* os = Fact(m, "os_release", &json::is_string)) line += ", Linux " + os->get<std::string>();
+  // Results written before the key was there are all Linux's.
+  const json* os = Fact(m, "os", &json::is_string);
+  if (const json* release = Fact(m, "os_release", &json::is_string)) {
+    line += ", " + (os ? os->get<std::string>() : std::string("Linux")) + " " + release->get<std::string>();
+  }
   return line;
 }
 

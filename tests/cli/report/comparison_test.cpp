@@ -17,9 +17,11 @@
 #include "cli/report/table_report.h"
 #include "cli/report/text_format.h"
 #include "tests/cli/report/scaling_result.h"
-#include "tests/support/program_harness.h"
-#include "tests/support/german_locale.h"
 #include "tests/support/text_files.h"
+#ifndef _WIN32
+#include "tests/support/german_locale.h"
+#include "tests/support/program_harness.h"
+#endif
 
 namespace orv::cli {
 namespace {
@@ -146,6 +148,13 @@ TEST(CompareReading, MachineAndOneCoreWhereTheResultHasThem) {
             "AMD EPYC 9B45, 15 of 16 logical processors, SMT off, max 3700 MHz, measured 3312 MHz, virtual machine, "
             "Linux 6.1.0");
   EXPECT_EQ(r.oneCoreSpeeds, (std::vector<double>{5000, 5100}));
+  // A result of another system says which; one without "os" is Linux's.
+  json windows = j;
+  windows["machine"]["os"] = "Windows";
+  windows["machine"]["os_release"] = "10.0.19045";
+  EXPECT_EQ(ReadBack(windows.dump()).machine,
+            "AMD EPYC 9B45, 15 of 16 logical processors, SMT off, max 3700 MHz, measured 3312 MHz, virtual machine, "
+            "Windows 10.0.19045");
 
   // A one_core of null is none; so are machine keys of another type.
   j["one_core"] = nullptr;
@@ -685,7 +694,8 @@ TEST(Tables, RunAndScaling) {
 
 // A process that has set a locale with a decimal comma (as a program that
 // calls setlocale(LC_ALL, "") would under LC_ALL=de_DE.UTF-8) still writes
-// '.' into its files.
+// '.' into its files. The locale is had, or made, the POSIX way.
+#ifndef _WIN32
 TEST(Tables, DecimalPointWhateverTheLocale) {
   program_harness::TestDirectory directory("orvmark-locale-test-");
   if (test_locale::Environment(directory.Root()).empty()) GTEST_SKIP() << "no de_DE.UTF-8 locale can be had";
@@ -709,6 +719,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   EXPECT_NE(csv.find(",3312.40,six-lane,"), std::string::npos) << csv;
   EXPECT_NE(markdown.find("| 1 | 99.5 | 1.00 | 100.0 % |\n"), std::string::npos) << markdown;
 }
+#endif
 
 }  // namespace
 }  // namespace orv::cli

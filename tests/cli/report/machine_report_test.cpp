@@ -48,6 +48,10 @@ TEST(MachineReport, ShortFormLeavesOutWhatIsNotKnown) {
             "AuthenticAMD family 26 model 2 stepping 1, microcode 0x1000065, 1 processor online, SMT off, 1 core in "
             "1 socket, 2 NUMA nodes, L1d 48 KiB, L2 1 MiB, L3 32 MiB, 23.5 GiB memory");
   EXPECT_EQ(SystemText(full), "Linux 6.1.0, virtual machine; orvmark 0.53 built by gcc 12.2.0");
+  MachineFacts windows = full;
+  windows.system = "Windows";
+  windows.osRelease = "10.0.19045";
+  EXPECT_EQ(SystemText(windows), "Windows 10.0.19045, virtual machine; orvmark 0.53 built by gcc 12.2.0");
   EXPECT_EQ(MeasuredClockText(full),
             "3,312 MHz measured; base 2,600 MHz, max 3,700 MHz, governor performance, boost off");
 }

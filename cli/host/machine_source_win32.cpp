@@ -1,4 +1,5 @@
 // Windows: the machine's facts from Windows' own sources.
+//   system         "Windows"
 //   processors, cores, sockets, NUMA nodes, SMT, caches
 //                  GetLogicalProcessorInformationEx (SystemProcessorTopology)
 //   memory         GlobalMemoryStatusEx, ullTotalPhys
@@ -98,6 +99,7 @@ std::optional<double> BaseMhz(const ProcessorTopology& topology, int processor) 
 
 MachineFacts MachineFromSystem(int processor) {
   MachineFacts facts;
+  facts.system = "Windows";
   if (const std::optional<ProcessorTopology>& topology = SystemProcessorTopology()) {
     SetTopologyFacts(*topology, processor, facts);
     facts.baseMhz = BaseMhz(*topology, processor);

@@ -1,11 +1,13 @@
 // Each worker binds itself to its processor as it starts (thread_binding.h); the
-// handshakes are atomics waited on with std::atomic::wait (futexes on Linux).
+// handshakes are atomic words waited on (word_wait.h: futexes on Linux,
+// WaitOnAddress on Windows).
 #include "cli/engine/persistent_workers.h"
 
 #include <string>
 #include <system_error>
 
 #include "cli/host/thread_binding.h"
+#include "cli/host/word_wait.h"
 
 namespace orv::cli {
 namespace {
@@ -13,13 +15,13 @@ namespace {
 // Marks one worker done with a job (or with its start) and wakes the caller
 // if it was the last.
 void Finish(std::atomic<int32_t>& remaining, int32_t workers = 1) {
-  if (remaining.fetch_sub(workers, std::memory_order_acq_rel) == workers) remaining.notify_all();
+  if (remaining.fetch_sub(workers, std::memory_order_acq_rel) == workers) WakeAll(remaining);
 }
 
 void WaitUntilZero(std::atomic<int32_t>& remaining) {
   for (int32_t left = remaining.load(std::memory_order_acquire); left != 0;
        left = remaining.load(std::memory_order_acquire)) {
-    remaining.wait(left, std::memory_order_acquire);
+    WaitWhileEqual(remaining, left);
   }
 }
 
@@ -50,14 +52,14 @@ PersistentWorkers::PersistentWorkers(int count, const std::vector<int>& processo
 PersistentWorkers::~PersistentWorkers() {
   ending_ = true;
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  WakeAll(generation_);
   for (std::thread& t : threads_) t.join();
 }
 
 void PersistentWorkers::RunJob() {
   remaining_.store(Count(), std::memory_order_relaxed);
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  WakeAll(generation_);
   WaitUntilZero(remaining_);
 }
 
@@ -66,7 +68,7 @@ void PersistentWorkers::Loop(int32_t worker, int processor) {
   uint32_t seen = generation_.load(std::memory_order_acquire);
   Finish(remaining_);
   for (;;) {
-    generation_.wait(seen, std::memory_order_acquire);
+    WaitWhileEqual(generation_, seen);
     seen = generation_.load(std::memory_order_acquire);
     if (ending_) return;
     body_(worker);

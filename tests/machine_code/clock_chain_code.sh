@@ -10,7 +10,7 @@ objdump=$1
 object=
 IFS=';' read -ra objects <<<"$2"
 for o in "${objects[@]}"; do
-  case $o in *measured_clock.cpp.o) object=$o ;; esac
+  case $o in *measured_clock.cpp.o | *measured_clock.cpp.obj) object=$o ;; esac
 done
 [ -n "$object" ] || { echo "FAIL: no object of measured_clock.cpp in $2" >&2; exit 1; }
 # The chain's function alone, up to its return (read whole first: a reader

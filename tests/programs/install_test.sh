@@ -13,6 +13,8 @@
 set -euo pipefail
 cmake=$1 build=$2 source=$3
 read -r -a run <<<"${INSTALL_TEST_EMULATOR:-}"
+# The programs' file names end in this (".exe" on Windows).
+suffix=${INSTALL_TEST_SUFFIX:-}
 shift 3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -41,11 +43,11 @@ fail() {
 
 programs=("$@")
 # orvmark-mpi is built only where MPI is found; where it is, it is installed.
-[ -x "$build/apps/orvmark-mpi" ] && programs+=(orvmark-mpi)
+[ -x "$build/apps/orvmark-mpi$suffix" ] && programs+=(orvmark-mpi)
 for program in "${programs[@]}"; do
-  [ -x "$prefix/bin/$program" ] || fail "$prefix/bin/$program is missing or not executable"
+  [ -x "$prefix/bin/$program$suffix" ] || fail "$prefix/bin/$program$suffix is missing or not executable"
 done
-for program in orvmark orvmark-mpi; do
+for program in orvmark$suffix orvmark-mpi$suffix; do
   if [ -x "$prefix/bin/$program" ] && [ -x "$build/apps/$program" ] &&
      [ "$(timeout 120 "${run[@]}" "$prefix/bin/$program" --version)" != \
        "$(timeout 120 "${run[@]}" "$build/apps/$program" --version)" ]; then

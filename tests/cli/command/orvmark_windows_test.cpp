@@ -145,7 +145,8 @@ TEST_P(EveryKernel, OnePassOnEveryProcessorCountsEveryIteration) {
   EXPECT_EQ(result["expected_iterations"], c.passTotal);
   ASSERT_EQ(result["runs"].size(), 1u);
   EXPECT_EQ(result["runs"][0]["iterations"], c.passTotal);
-  EXPECT_TRUE(result["mismatches"].empty());
+  EXPECT_EQ(result["runs"][0]["valid"], true);
+  EXPECT_TRUE(result["runs"][0]["mismatches"].empty());
   // Every key of the result as the format defines it, Linux's and Windows'.
   result_format::FormatCheck check(result_format::ReadTables(ReadWhole(WindowsPathOf(RESULT_FORMAT))));
   EXPECT_EQ(result_format::Joined(check.Problems(result, "run")), "");

@@ -4,7 +4,6 @@
 // that no font is measured here: the viewer lays the letters out). Lengths
 // in pixels, colours as #rrggbb.
 #include <cstdio>
-#include <type_traits>
 
 #include "cli/report/chart_drawing.h"
 

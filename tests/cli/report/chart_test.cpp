@@ -61,8 +61,8 @@ TEST(ChartLayout, AxesFromZeroWithRoundStepsHoldTheIdealLine) {
 #ifndef _WIN32
 // The elements of an SVG document in order (the root first), as Python's
 // XML parser reads them: each its tag (with its namespace in braces), its
-// attributes and its text; an exit code other than 0 where the file is no
-// well-formed XML.
+// attributes and its text; none, and Python's message in error, where the
+// file is no well-formed XML.
 struct SvgElement {
   std::string tag;
   std::map<std::string, std::string> attributes;

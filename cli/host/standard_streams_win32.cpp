@@ -1,5 +1,6 @@
 // The standard streams on Windows: a missing standard handle given NUL (as
-// Linux gives a closed descriptor /dev/null), the CRT's descriptors 0, 1
+// Linux gives a closed descriptor /dev/null; a standard output that names
+// nothing is written as NUL), the CRT's descriptors 0, 1
 // and 2 in binary mode, std::cout written to the standard output handle
 // with its first failure kept ("Broken pipe" for a pipe whose reader is
 // gone, "No space left on device" for a full disk, as on Linux), the
@@ -55,6 +56,14 @@ class StandardOutputBuffer : public std::streambuf {
       DWORD n = 0;
       if (!WriteFile(out, at, static_cast<DWORD>(pptr() - at), &n, nullptr)) {
         error_ = GetLastError();
+        // A handle that names nothing: standard output closed under the
+        // process where OpenStandardDescriptors cannot tell (Wine gives a
+        // closed descriptor such a handle). Written as to NUL, as Linux
+        // writes a closed standard output to /dev/null.
+        if (error_ == ERROR_INVALID_HANDLE) {
+          error_ = 0;
+          break;
+        }
       } else if (n == 0) {
         error_ = ERROR_DISK_FULL;
       } else {
@@ -75,26 +84,31 @@ StandardOutputBuffer& OutputBuffer() {
   return *buffer;
 }
 
+// Whether a standard handle is there to be used: not missing, and naming
+// something (Wine gives a descriptor closed under it a handle that names
+// nothing).
+bool Usable(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
 }  // namespace
 
 void OpenStandardDescriptors() {
   constexpr DWORD Handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    // The CRT's descriptor: a missing handle reads as -1 (or -2, "no console").
-    const intptr_t handle = _get_osfhandle(descriptor);
-    if (handle == -1 || handle == -2 || handle == 0) {
-      const int opened = _wopen(L"NUL", _O_RDWR | _O_BINARY);
-      if (opened >= 0 && opened != descriptor) {
-        _dup2(opened, descriptor);
-        _close(opened);
+    if (!Usable(GetStdHandle(Handles[descriptor]))) {
+      // NUL in its place, for the handle and the C runtime's descriptor alike.
+      const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (null != INVALID_HANDLE_VALUE) {
+        SetStdHandle(Handles[descriptor], null);
+        const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(null), _O_BINARY);
+        if (opened >= 0 && opened != descriptor) _dup2(opened, descriptor);
       }
     }
     _setmode(descriptor, _O_BINARY);
-    // The handle itself, which std::cout's buffer and child processes take.
-    const HANDLE own = GetStdHandle(Handles[descriptor]);
-    if (own == nullptr || own == INVALID_HANDLE_VALUE) {
-      SetStdHandle(Handles[descriptor], reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
-    }
   }
   // The console shows UTF-8 ("×", "…") as it is written.
   const UINT codePage = GetConsoleOutputCP();

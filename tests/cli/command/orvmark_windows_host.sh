@@ -5,6 +5,7 @@
 # written; the JSON written to NUL (nothing made), over an existing file
 # (replaced whole), over a read-only file (replaced, and read-only still, as
 # Linux replaces a file without write permission), under a UTF-8 name;
+# its manifest (the UTF-8 code page, long paths);
 # standard output closed (the run and its file as ever) and broken (its
 # reader gone: one line, exit code 1).
 #   orvmark_windows_host.sh WINE_RUN ORVMARK_EXE
@@ -48,6 +49,10 @@ refused "orvmark: cannot write missing/r.json: No such file or directory" --json
 refused "orvmark: cannot write .: Is a directory" --json .
 refused "orvmark: --json and --csv name the same file: R.JSON" --json r.json --csv R.JSON
 refused "orvmark: cannot read missing.json: No such file or directory" compare missing.json other.json
+
+# Its manifest, read by Windows as it starts: the UTF-8 code page, long paths.
+grep -aq '<activeCodePage[^>]*>UTF-8</activeCodePage>' "$windows" || fail "orvmark.exe has no UTF-8 code page in its manifest"
+grep -aq '<longPathAware[^>]*>true</longPathAware>' "$windows" || fail "orvmark.exe is not long-path aware in its manifest"
 
 run=(--kernel six-lane --threads 1 --passes 1 --runs 1 --warmup 0)
 # A run's JSON, complete and valid.

@@ -14,8 +14,8 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <iostream>
 
+#include "cli/host/standard_output.h"
 #include "cli/host/standard_streams.h"
 #include "cli/host/windows_text.h"
 
@@ -27,61 +27,6 @@ UINT EarlierCodePage = 0;
 
 void GiveBackCodePage() {
   if (EarlierCodePage != 0) SetConsoleOutputCP(EarlierCodePage);
-}
-
-// std::cout's buffer, written to the standard output handle with the
-// reason of the first write that failed kept (a failed stream writes no
-// more, so later flushes cannot tell it).
-class StandardOutputBuffer : public std::streambuf {
- public:
-  StandardOutputBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
-  DWORD Error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
- private:
-  bool Drain() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const char* at = pbase();
-    while (error_ == 0 && at < pptr()) {
-      DWORD n = 0;
-      if (!WriteFile(out, at, static_cast<DWORD>(pptr() - at), &n, nullptr)) {
-        error_ = GetLastError();
-        // A handle that names nothing: standard output closed under the
-        // process where OpenStandardDescriptors cannot tell (Wine gives a
-        // closed descriptor such a handle). Written as to NUL, as Linux
-        // writes a closed standard output to /dev/null.
-        if (error_ == ERROR_INVALID_HANDLE) {
-          error_ = 0;
-          break;
-        }
-      } else if (n == 0) {
-        error_ = ERROR_DISK_FULL;
-      } else {
-        at += n;
-      }
-    }
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return error_ == 0;
-  }
-
-  char buffer_[8192];
-  DWORD error_ = 0;
-};
-
-StandardOutputBuffer& OutputBuffer() {
-  // Never destroyed: std::cout may be flushed as the process ends.
-  static StandardOutputBuffer* const buffer = new StandardOutputBuffer;
-  return *buffer;
 }
 
 // Whether a standard handle is there to be used: not missing, and naming
@@ -130,16 +75,23 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-void KeepStandardOutputErrors() { std::cout.rdbuf(&OutputBuffer()); }
-
-std::optional<std::string> StandardOutputError() {
-  std::cout.flush();
-  if (std::cout.rdbuf() == &OutputBuffer()) {
-    if (OutputBuffer().Error() == 0) return std::nullopt;
-    return WindowsErrorText(OutputBuffer().Error());
+size_t WriteSomeToStandardOutput(const char* bytes, size_t size, int& error) {
+  DWORD n = 0;
+  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, chunk, &n, nullptr)) {
+    const DWORD failed = GetLastError();
+    // A handle that names nothing: standard output closed under the
+    // process where OpenStandardDescriptors cannot tell (Wine gives a
+    // closed descriptor such a handle). Written as to NUL, as Linux writes
+    // a closed standard output to /dev/null.
+    if (failed == ERROR_INVALID_HANDLE) return size;
+    error = static_cast<int>(failed);
+    return 0;
   }
-  if (!std::cout.fail()) return std::nullopt;
-  return std::string("the write failed");
+  if (n == 0) error = ERROR_DISK_FULL;
+  return n;
 }
+
+std::string StandardOutputReason(int error) { return WindowsErrorText(static_cast<DWORD>(error)); }
 
 }  // namespace orv::cli

@@ -20,6 +20,10 @@
 // that exists (a device, a FIFO, a terminal): opened and written itself,
 // with no temporary and no rename, as a shell's redirection would; a device
 // is never replaced by a file.
+//
+// On Windows (output_file_win32.cpp) the pending file always has a name
+// beside the target, and the devices written themselves are NUL, CON and
+// the other DOS device names and every \\.\ name.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,10 @@
 // that exists (a device, a FIFO, a terminal): opened and written itself,
 // with no temporary and no rename, as a shell's redirection would; a device
 // is never replaced by a file.
+//
+// On Windows (output_file_win32.cpp) the pending file always has a name
+// beside the target, and the devices written themselves are NUL, CON and
+// the other DOS device names and every \\.\ name.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +72,28 @@ class PendingFile {
   void Discard();
   // The named file is gone or in place: no longer the signal owner's to remove.
   void Untrack();
+  // The words for an error of this OS (errno on Linux, a Windows error code).
+  static std::string Reason(int error);
+  // Closes a descriptor; removes a file of the program's by its name.
+  static void Close(int descriptor);
+  static void Remove(const std::string& path);
+  // CommitTogether's failure at files[failed]: every file discarded, and
+  // thrown the message that names the one that failed and every other not
+  // written (writing: while the files were written, before any was put in
+  // place).
+  // CommitTogether's steps for each file put in place: the earlier file in
+  // its place kept under a second name, known to the signal owner (none
+  // where nothing is there; 0, or the reason); the second name removed; the
+  // earlier file put back from it, or the new file removed where there was
+  // none.
+  int KeepEarlier(std::string& kept, int& slot);
+  static void RemoveSecondName(std::string& kept, int& slot);
+  void TakeBack(std::string& kept, int& slot);
+  // CommitTogether's first step: every file written (and closed), or
+  // FailTogether at the first that cannot be.
+  static void WriteTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files);
+  [[noreturn]] static void FailTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files,
+                                        size_t failed, int error, bool writing);
 
   std::string target_;     // as given, for messages
   std::string path_;       // the file replaced: the target, or where its links lead

@@ -121,27 +121,6 @@ std::string SecondName(const std::string& source, const std::string& path, const
   return "";
 }
 
-// Removes a second name made by SecondName.
-void RemoveSecondName(std::string& name, int& slot) {
-  if (name.empty()) return;
-  unlink(name.c_str());
-  UntrackPendingFile(slot);
-  slot = -1;
-  name.clear();
-}
-
-// "; b.md is not written either", "; b.md and c.csv are not written
-// either", or nothing: the rest of a message that names a file not written.
-std::string NotWrittenEither(const std::vector<std::string>& targets) {
-  if (targets.empty()) return "";
-  std::string list = targets.back();
-  if (targets.size() > 1) {
-    list = targets[0];
-    for (size_t i = 1; i + 1 < targets.size(); ++i) list += ", " + targets[i];
-    list += " and " + targets.back();
-  }
-  return "; " + list + (targets.size() == 1 ? " is" : " are") + " not written either";
-}
 
 }  // namespace
 
@@ -220,17 +199,9 @@ PendingFile::PendingFile(std::string target, Pending pending) : target_(std::mov
   }
 }
 
-PendingFile::~PendingFile() { Discard(); }
+void PendingFile::Close(int descriptor) { close(descriptor); }
 
-void PendingFile::Discard() {
-  if (descriptor_ >= 0) close(descriptor_);
-  descriptor_ = -1;
-  if (!temporary_.empty()) {
-    const StopSignalsHeld held;
-    unlink(temporary_.c_str());
-    Untrack();
-  }
-}
+void PendingFile::Remove(const std::string& path) { unlink(path.c_str()); }
 
 int PendingFile::Write(const std::string& bytes) {
   if (const int error = WriteAll(descriptor_, bytes)) return error;
@@ -286,75 +257,23 @@ int PendingFile::PutInPlace() {
   return 0;
 }
 
-void PendingFile::Commit(const std::string& bytes) {
-  int error = Write(bytes);
-  if (error == 0) {
-    const StopSignalsHeld held;
-    error = PutInPlace();
-  }
-  if (error != 0) {
-    Discard();
-    throw CannotWrite(target_, error);
-  }
+std::string PendingFile::Reason(int error) { return std::strerror(error); }
+
+int PendingFile::KeepEarlier(std::string& kept, int& slot) {
+  struct stat existing;
+  if (lstat(path_.c_str(), &existing) != 0) return 0;  // nothing to keep
+  if (S_ISDIR(existing.st_mode)) return EISDIR;         // made there since: it cannot be linked, nor replaced
+  kept = SecondName(path_, path_, ".old.", slot);
+  return kept.empty() ? errno : 0;
 }
 
-void PendingFile::Untrack() {
-  UntrackPendingFile(slot_);
-  slot_ = -1;
-  temporary_.clear();
-}
-
-void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files) {
-  // When file i fails: every other one is discarded, and named in the
-  // message but for those already written themselves (a device, a
-  // descriptor), which cannot be taken back.
-  const auto fail = [&files](size_t i, int error, bool writing) {
-    std::vector<std::string> notWritten;
-    for (size_t j = 0; j < files.size(); ++j) {
-      const PendingFile& other = *files[j].first;
-      if (j != i && !(other.direct_ && (!writing || j < i))) notWritten.push_back(other.target_);
-    }
-    for (const auto& [other, ignored] : files) other->Discard();
-    throw std::runtime_error(CannotWrite(files[i].first->target_, error).what() + NotWrittenEither(notWritten));
-  };
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = files[i].first->Write(*files[i].second)) fail(i, error, true);
+void PendingFile::TakeBack(std::string& kept, int& slot) {
+  if (kept.empty()) {
+    unlink(path_.c_str());
+  } else {
+    rename(kept.c_str(), path_.c_str());
+    UntrackPendingFile(slot);
   }
-  // No signal between the renames and the removal of the earlier files' second names.
-  const StopSignalsHeld held;
-  // Each earlier file kept under a second name until every new one is in place.
-  std::vector<std::string> kept(files.size());
-  std::vector<int> keptSlots(files.size(), -1);
-  for (size_t i = 0; i < files.size(); ++i) {
-    PendingFile& file = *files[i].first;
-    if (file.direct_) continue;
-    struct stat existing;
-    int error = 0;
-    if (lstat(file.path_.c_str(), &existing) == 0) {
-      if (S_ISDIR(existing.st_mode)) {
-        error = EISDIR;  // made there since: it cannot be linked, nor replaced
-      } else {
-        kept[i] = SecondName(file.path_, file.path_, ".old.", keptSlots[i]);
-        if (kept[i].empty()) error = errno;
-      }
-    }
-    if (error == 0 && (error = file.PutInPlace()) != 0) RemoveSecondName(kept[i], keptSlots[i]);
-    if (error != 0) {
-      // The earlier targets return, or their names are free again.
-      for (size_t j = i; j-- > 0;) {
-        PendingFile& back = *files[j].first;
-        if (back.direct_) continue;  // written itself: nothing to take back
-        if (kept[j].empty()) {
-          unlink(back.path_.c_str());
-        } else {
-          rename(kept[j].c_str(), back.path_.c_str());
-          UntrackPendingFile(keptSlots[j]);
-        }
-      }
-      fail(i, error, false);
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) RemoveSecondName(kept[i], keptSlots[i]);
 }
 
 bool SameFileTarget(const std::string& first, const std::string& second) {

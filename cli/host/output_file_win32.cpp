@@ -42,12 +42,12 @@ namespace {
 // application's code): a directory where the file should be.
 constexpr DWORD ErrorIsADirectory = (1u << 29) | 1;
 
-std::string Reason(DWORD error) {
+std::string ErrorText(DWORD error) {
   return error == ErrorIsADirectory ? "Is a directory" : WindowsErrorText(error);
 }
 
 std::runtime_error CannotWrite(const std::string& target, DWORD error) {
-  return std::runtime_error("cannot write " + target + ": " + Reason(error));
+  return std::runtime_error("cannot write " + target + ": " + ErrorText(error));
 }
 
 // Where a path's last part begins: after its last separator, or after a
@@ -175,25 +175,6 @@ std::wstring SecondName(const std::wstring& path, int& slot, DWORD& error) {
   return L"";
 }
 
-void RemoveSecondName(std::wstring& name, int& slot) {
-  if (name.empty()) return;
-  RemoveFile(name);
-  UntrackPendingFile(slot);
-  slot = -1;
-  name.clear();
-}
-
-// As on Linux: "; b.md is not written either" and so on.
-std::string NotWrittenEither(const std::vector<std::string>& targets) {
-  if (targets.empty()) return "";
-  std::string list = targets.back();
-  if (targets.size() > 1) {
-    list = targets[0];
-    for (size_t i = 1; i + 1 < targets.size(); ++i) list += ", " + targets[i];
-    list += " and " + targets.back();
-  }
-  return "; " + list + (targets.size() == 1 ? " is" : " are") + " not written either";
-}
 
 }  // namespace
 
@@ -234,7 +215,7 @@ PendingFile::PendingFile(std::string target, Pending) : target_(std::move(target
     if (handle == INVALID_HANDLE_VALUE) {
       // The target itself may be writable: say that it was its directory that was not.
       if (exists) {
-        throw std::runtime_error("cannot write " + target_ + ": cannot make a file beside it (" + Reason(error) + ")");
+        throw std::runtime_error("cannot write " + target_ + ": cannot make a file beside it (" + ErrorText(error) + ")");
       }
       throw CannotWrite(target_, error);
     }
@@ -252,17 +233,9 @@ PendingFile::PendingFile(std::string target, Pending) : target_(std::move(target
   }
 }
 
-PendingFile::~PendingFile() { Discard(); }
+void PendingFile::Close(int descriptor) { _close(descriptor); }
 
-void PendingFile::Discard() {
-  if (descriptor_ >= 0) _close(descriptor_);
-  descriptor_ = -1;
-  if (!temporary_.empty()) {
-    const StopSignalsHeld held;
-    RemoveFile(WideText(temporary_));
-    Untrack();
-  }
-}
+void PendingFile::Remove(const std::string& path) { RemoveFile(WideText(path)); }
 
 int PendingFile::Write(const std::string& bytes) {
   const HANDLE handle = HandleOf(descriptor_);
@@ -282,76 +255,26 @@ int PendingFile::PutInPlace() {
   return 0;
 }
 
-void PendingFile::Commit(const std::string& bytes) {
-  int error = Write(bytes);
-  if (error == 0) {
-    const StopSignalsHeld held;
-    error = PutInPlace();
-  }
-  if (error != 0) {
-    Discard();
-    throw CannotWrite(target_, static_cast<DWORD>(error));
-  }
+std::string PendingFile::Reason(int error) { return ErrorText(static_cast<DWORD>(error)); }
+
+int PendingFile::KeepEarlier(std::string& kept, int& slot) {
+  const std::wstring path = WideText(path_);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;                 // nothing to keep
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ErrorIsADirectory;  // made there since: it cannot be replaced
+  DWORD error = 0;
+  kept = Utf8Text(SecondName(path, slot, error));
+  return kept.empty() ? static_cast<int>(error) : 0;
 }
 
-void PendingFile::Untrack() {
-  UntrackPendingFile(slot_);
-  slot_ = -1;
-  temporary_.clear();
-}
-
-void CommitTogether(const std::vector<std::pair<PendingFile*, const std::string*>>& files) {
-  // When file i fails: every other one is discarded, and named in the
-  // message but for those already written themselves (a device), which
-  // cannot be taken back.
-  const auto fail = [&files](size_t i, DWORD error, bool writing) {
-    std::vector<std::string> notWritten;
-    for (size_t j = 0; j < files.size(); ++j) {
-      const PendingFile& other = *files[j].first;
-      if (j != i && !(other.direct_ && (!writing || j < i))) notWritten.push_back(other.target_);
-    }
-    for (const auto& [other, ignored] : files) other->Discard();
-    throw std::runtime_error(CannotWrite(files[i].first->target_, error).what() + NotWrittenEither(notWritten));
-  };
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = files[i].first->Write(*files[i].second)) fail(i, static_cast<DWORD>(error), true);
+void PendingFile::TakeBack(std::string& kept, int& slot) {
+  if (kept.empty()) {
+    RemoveFile(WideText(path_));
+  } else if (MoveInPlace(WideText(kept), WideText(path_)) == 0) {
+    UntrackPendingFile(slot);
+    slot = -1;
+    kept.clear();
   }
-  // No event ends the process between the moves and the removal of the
-  // earlier files' second names.
-  const StopSignalsHeld held;
-  // Each earlier file kept under a second name until every new one is in place.
-  std::vector<std::wstring> kept(files.size());
-  std::vector<int> keptSlots(files.size(), -1);
-  for (size_t i = 0; i < files.size(); ++i) {
-    PendingFile& file = *files[i].first;
-    if (file.direct_) continue;
-    const std::wstring path = WideText(file.path_);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    DWORD error = 0;
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = ErrorIsADirectory;  // made there since: it cannot be kept, nor replaced
-      } else {
-        kept[i] = SecondName(path, keptSlots[i], error);
-      }
-    }
-    if (error == 0 && (error = static_cast<DWORD>(file.PutInPlace())) != 0) RemoveSecondName(kept[i], keptSlots[i]);
-    if (error != 0) {
-      // The earlier targets return, or their names are free again.
-      for (size_t j = i; j-- > 0;) {
-        PendingFile& back = *files[j].first;
-        if (back.direct_) continue;  // written itself: nothing to take back
-        if (kept[j].empty()) {
-          RemoveFile(WideText(back.path_));
-        } else if (MoveInPlace(kept[j], WideText(back.path_)) == 0) {
-          UntrackPendingFile(keptSlots[j]);
-          kept[j].clear();
-        }
-      }
-      fail(i, error, false);
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) RemoveSecondName(kept[i], keptSlots[i]);
 }
 
 bool SameFileTarget(const std::string& first, const std::string& second) {

@@ -1,14 +1,14 @@
 #include "cli/host/signals.h"
 
-#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+
+#include "cli/host/stop_requests.h"
 
 namespace orv::cli {
 namespace {
@@ -44,33 +44,12 @@ sigset_t EndingSignals() {
   return set;
 }
 
-// Written by the signal handler, which may only touch lock-free atomics.
-std::atomic<int> Requested{0};
-std::atomic<bool> Stop{false};
-std::atomic<bool> Catching{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-// The pending files: a slot's path is read by the handler only while the
-// slot is live, and written only while it is not.
-constexpr int Slots = 16;
-char PendingPaths[Slots][PATH_MAX];
-std::atomic<bool> Live[Slots];
-std::mutex SlotsTaken;  // between threads; the handler takes no lock
-
-void RemovePendingFiles() {
-  for (int i = 0; i < Slots; ++i) {
-    if (Live[i].load()) unlink(PendingPaths[i]);
-  }
-}
+void RemoveOne(const char* path) { unlink(path); }
 
 extern "C" void OnSignal(int signal) {
-  int none = 0;
-  if (Catching.load() && Requested.compare_exchange_strong(none, signal)) {
-    Stop.store(true);
-    return;
-  }
+  if (AskRunToStop(signal)) return;
   // Whoever presses Ctrl-C twice does not want to wait for a scene.
-  RemovePendingFiles();
+  ForEachPendingFile(RemoveOne);
   struct sigaction fallBack {};
   fallBack.sa_handler = SIG_DFL;
   sigemptyset(&fallBack.sa_mask);
@@ -79,7 +58,9 @@ extern "C" void OnSignal(int signal) {
   raise(signal);
 }
 
-void Install() {
+}  // namespace
+
+void InstallStopHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] {
     struct sigaction action {};
@@ -98,21 +79,6 @@ void Install() {
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) takeAtDefault(s);
   });
 }
-
-}  // namespace
-
-void CatchStopSignals() {
-  Install();
-  Requested.store(0);
-  Stop.store(false);
-  Catching.store(true);
-}
-
-void ReleaseStopSignals() { Catching.store(false); }
-
-int StopSignal() { return Requested.load(); }
-
-const std::atomic<bool>& StopFlag() { return Stop; }
 
 std::string SignalName(int signal) {
   static constexpr struct {
@@ -133,26 +99,6 @@ std::string SignalName(int signal) {
     if (known.number == signal) return known.name;
   }
   return "signal " + std::to_string(signal);
-}
-
-int TrackPendingFile(const char* path) {
-  Install();
-  const size_t length = std::strlen(path);
-  if (length >= PATH_MAX) return -1;
-  std::lock_guard<std::mutex> lock(SlotsTaken);
-  for (int i = 0; i < Slots; ++i) {
-    if (Live[i].load()) continue;
-    std::memcpy(PendingPaths[i], path, length + 1);
-    Live[i].store(true);
-    return i;
-  }
-  return -1;
-}
-
-void UntrackPendingFile(int slot) {
-  if (slot < 0 || slot >= Slots) return;
-  std::lock_guard<std::mutex> lock(SlotsTaken);
-  Live[slot].store(false);
 }
 
 StopSignalsHeld::StopSignalsHeld() {

@@ -23,14 +23,13 @@
 // beside their targets.
 #include <windows.h>
 
-#include <atomic>
-#include <cwchar>
 #include <mutex>
 #include <string>
 
 #include "cli/host/console_events.h"
 #include "cli/host/exit_codes.h"
 #include "cli/host/signals.h"
+#include "cli/host/stop_requests.h"
 #include "cli/host/windows_text.h"
 
 namespace orv::cli {
@@ -45,11 +44,6 @@ constexpr int SignalBreak = 21;  // the C runtime's number for Ctrl-Break
 // 5 seconds Windows gives it.
 constexpr DWORD StopGrace = 4000;
 
-// Set by the handler's thread, read by the run's.
-std::atomic<int> Requested{0};
-std::atomic<bool> Stop{false};
-std::atomic<bool> Catching{false};
-
 // Held by StopSignalsHeld (and so by every change of the pending files'
 // names): the handler takes it before it removes them and ends the
 // process. Recursive: a holder may hold again (a file discarded while
@@ -59,25 +53,19 @@ std::recursive_mutex& Held() {
   return *held;
 }
 
-// The pending files: a slot's path is read by the handler only while the
-// slot is live, and written only while it is not. Wide, as DeleteFileW takes them.
-constexpr int Slots = 16;
-constexpr size_t LongestPath = 32768;  // a \\?\ path's limit, in UTF-16 units
-wchar_t PendingPaths[Slots][LongestPath];
-std::atomic<bool> Live[Slots];
-std::mutex SlotsTaken;
-
-void RemovePendingFiles() {
-  for (int i = 0; i < Slots; ++i) {
-    if (Live[i].load()) DeleteFileW(PendingPaths[i]);
-  }
+// Removes a pending file, a read-only one too (its handler thread may
+// allocate, as a Linux signal handler may not).
+void RemoveOne(const char* path) {
+  const std::wstring wide = WideText(path);
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(wide.c_str());
 }
 
 // Ends the process with the signal's exit code, removing the pending files
 // first; no file is changing its name meanwhile.
 [[noreturn]] void EndBy(int signal) {
   Held().lock();
-  RemovePendingFiles();
+  ForEachPendingFile(RemoveOne);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitCodeForSignal(signal)));
   ExitProcess(static_cast<UINT>(ExitCodeForSignal(signal)));  // not reached
 }
@@ -85,9 +73,7 @@ void RemovePendingFiles() {
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   const int signal = SignalForConsoleEvent(event);
   if (signal == 0) return FALSE;  // not one of ours: the next handler's
-  int none = 0;
-  if (!(Catching.load() && Requested.compare_exchange_strong(none, signal))) EndBy(signal);
-  Stop.store(true);
+  if (!AskRunToStop(signal)) EndBy(signal);
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   // Windows ends the process when this returns: the run ends its scene and
   // writes its summary and files first, and main returns its exit code
@@ -96,12 +82,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   EndBy(signal);
 }
 
-void Install() {
+}  // namespace
+
+void InstallStopHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); });
 }
-
-}  // namespace
 
 int SignalForConsoleEvent(unsigned long event) {
   switch (event) {
@@ -116,19 +102,6 @@ int SignalForConsoleEvent(unsigned long event) {
 
 int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
 
-void CatchStopSignals() {
-  Install();
-  Requested.store(0);
-  Stop.store(false);
-  Catching.store(true);
-}
-
-void ReleaseStopSignals() { Catching.store(false); }
-
-int StopSignal() { return Requested.load(); }
-
-const std::atomic<bool>& StopFlag() { return Stop; }
-
 std::string SignalName(int signal) {
   switch (signal) {
     case SignalHangUp: return "SIGHUP";
@@ -137,26 +110,6 @@ std::string SignalName(int signal) {
     case SignalBreak: return "SIGBREAK";
     default: return "signal " + std::to_string(signal);
   }
-}
-
-int TrackPendingFile(const char* path) {
-  Install();
-  const std::wstring wide = WideText(path);
-  if (wide.empty() || wide.size() >= LongestPath) return -1;
-  std::lock_guard<std::mutex> lock(SlotsTaken);
-  for (int i = 0; i < Slots; ++i) {
-    if (Live[i].load()) continue;
-    std::wmemcpy(PendingPaths[i], wide.c_str(), wide.size() + 1);
-    Live[i].store(true);
-    return i;
-  }
-  return -1;
-}
-
-void UntrackPendingFile(int slot) {
-  if (slot < 0 || slot >= Slots) return;
-  std::lock_guard<std::mutex> lock(SlotsTaken);
-  Live[slot].store(false);
 }
 
 // Nothing to keep: the handler waits for the lock.

@@ -1,5 +1,6 @@
 // The standard streams on Windows: a missing standard handle given NUL (as
-// Linux gives a closed descriptor /dev/null), the CRT's descriptors 0, 1
+// Linux gives a closed descriptor /dev/null; a standard output that names
+// nothing is written as NUL), the CRT's descriptors 0, 1
 // and 2 in binary mode, std::cout written to the standard output handle
 // with its first failure kept ("Broken pipe" for a pipe whose reader is
 // gone, "No space left on device" for a full disk, as on Linux), the
@@ -13,8 +14,8 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <iostream>
 
+#include "cli/host/standard_output.h"
 #include "cli/host/standard_streams.h"
 #include "cli/host/windows_text.h"
 
@@ -28,51 +29,13 @@ void GiveBackCodePage() {
   if (EarlierCodePage != 0) SetConsoleOutputCP(EarlierCodePage);
 }
 
-// std::cout's buffer, written to the standard output handle with the
-// reason of the first write that failed kept (a failed stream writes no
-// more, so later flushes cannot tell it).
-class StandardOutputBuffer : public std::streambuf {
- public:
-  StandardOutputBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
-  DWORD Error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
- private:
-  bool Drain() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const char* at = pbase();
-    while (error_ == 0 && at < pptr()) {
-      DWORD n = 0;
-      if (!WriteFile(out, at, static_cast<DWORD>(pptr() - at), &n, nullptr)) {
-        error_ = GetLastError();
-      } else if (n == 0) {
-        error_ = ERROR_DISK_FULL;
-      } else {
-        at += n;
-      }
-    }
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return error_ == 0;
-  }
-
-  char buffer_[8192];
-  DWORD error_ = 0;
-};
-
-StandardOutputBuffer& OutputBuffer() {
-  // Never destroyed: std::cout may be flushed as the process ends.
-  static StandardOutputBuffer* const buffer = new StandardOutputBuffer;
-  return *buffer;
+// Whether a standard handle is there to be used: not missing, and naming
+// something (Wine gives a descriptor closed under it a handle that names
+// nothing).
+bool Usable(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
 }
 
 }  // namespace
@@ -80,21 +43,17 @@ StandardOutputBuffer& OutputBuffer() {
 void OpenStandardDescriptors() {
   constexpr DWORD Handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    // The CRT's descriptor: a missing handle reads as -1 (or -2, "no console").
-    const intptr_t handle = _get_osfhandle(descriptor);
-    if (handle == -1 || handle == -2 || handle == 0) {
-      const int opened = _wopen(L"NUL", _O_RDWR | _O_BINARY);
-      if (opened >= 0 && opened != descriptor) {
-        _dup2(opened, descriptor);
-        _close(opened);
+    if (!Usable(GetStdHandle(Handles[descriptor]))) {
+      // NUL in its place, for the handle and the C runtime's descriptor alike.
+      const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (null != INVALID_HANDLE_VALUE) {
+        SetStdHandle(Handles[descriptor], null);
+        const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(null), _O_BINARY);
+        if (opened >= 0 && opened != descriptor) _dup2(opened, descriptor);
       }
     }
     _setmode(descriptor, _O_BINARY);
-    // The handle itself, which std::cout's buffer and child processes take.
-    const HANDLE own = GetStdHandle(Handles[descriptor]);
-    if (own == nullptr || own == INVALID_HANDLE_VALUE) {
-      SetStdHandle(Handles[descriptor], reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
-    }
   }
   // The console shows UTF-8 ("×", "…") as it is written.
   const UINT codePage = GetConsoleOutputCP();
@@ -116,16 +75,23 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-void KeepStandardOutputErrors() { std::cout.rdbuf(&OutputBuffer()); }
-
-std::optional<std::string> StandardOutputError() {
-  std::cout.flush();
-  if (std::cout.rdbuf() == &OutputBuffer()) {
-    if (OutputBuffer().Error() == 0) return std::nullopt;
-    return WindowsErrorText(OutputBuffer().Error());
+size_t WriteSomeToStandardOutput(const char* bytes, size_t size, int& error) {
+  DWORD n = 0;
+  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, chunk, &n, nullptr)) {
+    const DWORD failed = GetLastError();
+    // A handle that names nothing: standard output closed under the
+    // process where OpenStandardDescriptors cannot tell (Wine gives a
+    // closed descriptor such a handle). Written as to NUL, as Linux writes
+    // a closed standard output to /dev/null.
+    if (failed == ERROR_INVALID_HANDLE) return size;
+    error = static_cast<int>(failed);
+    return 0;
   }
-  if (!std::cout.fail()) return std::nullopt;
-  return std::string("the write failed");
+  if (n == 0) error = ERROR_DISK_FULL;
+  return n;
 }
+
+std::string StandardOutputReason(int error) { return WindowsErrorText(static_cast<DWORD>(error)); }
 
 }  // namespace orv::cli

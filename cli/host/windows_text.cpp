@@ -40,6 +40,7 @@ std::string WindowsErrorText(unsigned long error) {
       return "No space left on device";
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:  // Wine's word for a reader gone
       return "Broken pipe";
     case ERROR_FILENAME_EXCED_RANGE:
       return "File name too long";

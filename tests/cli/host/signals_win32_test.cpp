@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each event as docs/windows64.md tells it: the signal it stands for, its
+// Each event as docs/orvmark-windows.md tells it: the signal it stands for, its
 // name in the report and JSON, and the exit code of a run it stops.
 TEST(ConsoleEvents, EachEventStandsForItsSignal) {
   const struct {

@@ -99,7 +99,10 @@ Command AddScalingCommand(CLI::App& app, const std::string& version) {
                    "untimed passes before those measured at each thread count (0: none)")
       ->transform(WholeNumberIn(0, MaxScalingPasses))
       ->capture_default_str();
-  command->add_option("--chart", options->chart, "draw speed against threads into FILE.png or FILE.svg")
+  command->add_option("--chart", options->chart,
+                      ChartFormatUnavailable(ChartFormat::Png).empty()
+                          ? "draw speed against threads into FILE.png or FILE.svg"
+                          : "draw speed against threads into FILE.svg (this build writes no PNG)")
       ->check(ChartFile());
   command->add_option("--json", options->json,
                       "also write the table as JSON to FILE "

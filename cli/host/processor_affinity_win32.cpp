@@ -3,7 +3,8 @@
 // every group (GetProcessGroupAffinity lists them), and then has every
 // active processor of each; a process in one group has its affinity mask
 // there (GetProcessAffinityMask; under Wine the mask of the Linux process,
-// as taskset set it). Its default CPU sets, where it has any,
+// as taskset set it), or, where that is the whole group, the whole machine
+// (ProcessorTopology::ProcessAffinities). Its default CPU sets, where it has any,
 // narrow them (GetProcessDefaultCpuSets and GetSystemCpuSetInformation,
 // looked up in kernel32 at run time: Windows before 10 and some Wine
 // versions lack them; mingw-w64's headers do not declare them, so
@@ -66,7 +67,7 @@ std::vector<GroupAffinity> ProcessGroups(const ProcessorTopology& topology) {
   DWORD_PTR mask = 0;
   DWORD_PTR system = 0;
   if (groups.size() == 1 && GetProcessAffinityMask(process, &mask, &system) && mask != 0) {
-    return {{groups.front(), static_cast<uint64_t>(mask)}};
+    return topology.ProcessAffinities({groups.front(), static_cast<uint64_t>(mask)});
   }
   std::vector<GroupAffinity> affinities;
   for (const GroupAffinity& g : topology.Groups()) {

@@ -203,6 +203,14 @@ std::vector<GroupAffinity> ProcessorTopology::Groups() const {
   return groups;
 }
 
+std::vector<GroupAffinity> ProcessorTopology::ProcessAffinities(const GroupAffinity& single) const {
+  const std::vector<GroupAffinity> groups = Groups();
+  for (const GroupAffinity& g : groups) {
+    if (g.group == single.group && (single.mask & g.mask) == g.mask) return groups;
+  }
+  return {single};
+}
+
 std::optional<GroupProcessor> ProcessorTopology::BindingOf(int processor) const {
   if (processor < 0 || static_cast<size_t>(processor) >= processors_.size()) return std::nullopt;
   const TopologyProcessor& p = processors_[static_cast<size_t>(processor)];

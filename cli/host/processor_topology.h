@@ -84,6 +84,13 @@ class ProcessorTopology {
   std::vector<int> Allowed(const std::vector<GroupAffinity>& affinities) const;
   // Every processor of the machine as affinities, one per active group.
   std::vector<GroupAffinity> Groups() const;
+  // What a process whose affinity is one group's may use. Windows before 11
+  // puts each process in one group of a machine of several; with every
+  // processor of that group, the process was only placed there, and may use
+  // every group (its threads may be bound to any): the whole machine. A mask
+  // narrower than its group's (start /affinity, a job's affinity) was given
+  // to it: that mask.
+  std::vector<GroupAffinity> ProcessAffinities(const GroupAffinity& single) const;
 
   // The group and bit a processor number binds to; none for a number that is
   // not a processor.

@@ -138,7 +138,7 @@ TEST_F(Compare, TwoResultsInEveryOutput) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // The program's own version heads it; the results' are theirs.
-  const std::string program = Run("--version").out;  // "orvmark 0.54\n"
+  const std::string program = Run("--version").out;  // "orvmark 0.55\n"
   EXPECT_EQ(r.out,
             program.substr(0, program.size() - 1) +
             " compare: speeds in million iterations per second, each result against the first\n"

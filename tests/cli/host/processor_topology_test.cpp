@@ -339,6 +339,35 @@ TEST(ProcessorTopology, ReadsEveryMachineOfTheTable) {
   }
 }
 
+// A process Windows placed in one group with all of it may use every group;
+// one given a narrower mask keeps it.
+TEST(ProcessorTopology, AProcessWithAWholeGroupHasTheWholeMachine) {
+  struct Case {
+    const char* what;
+    Machine machine;
+    GroupAffinity process;
+    size_t processors;  // then allowed
+    int first;          // the first of them
+  };
+  const Case cases[] = {
+      {"2 x 64, the whole of group 0", TwoGroupsOf64(), {0, Bits(0, 64)}, 128, 0},
+      {"2 x 64, the whole of group 1", TwoGroupsOf64(), {1, Bits(0, 64)}, 128, 0},
+      {"2 x 64, half of group 1", TwoGroupsOf64(), {1, Bits(0, 32)}, 32, 64},
+      {"48, 48 and 32, the whole of group 2", ThreeGroups(), {2, Bits(0, 32)}, 128, 0},
+      {"48, 48 and 32, group 2 but one", ThreeGroups(), {2, Bits(1, 31)}, 31, 97},
+      {"one group of 16, all of it", OneGroupOf16(), {0, Bits(0, 16)}, 16, 0},
+      {"one group of 16, 4 of it", OneGroupOf16(), {0, Bits(4, 4)}, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<ProcessorTopology> t = c.machine.buffer.Read();
+    ASSERT_TRUE(t);
+    const std::vector<int> allowed = t->Allowed(t->ProcessAffinities(c.process));
+    ASSERT_EQ(allowed.size(), c.processors);
+    EXPECT_EQ(allowed.front(), c.first);
+  }
+}
+
 TEST(ProcessorTopology, BindsWorkerIToTheIthProcessorAcrossTheGroups) {
   // Every worker of the 2 x 64 machine, with the whole machine allowed:
   // worker i is group i / 64, bit i % 64, and 128 more wrap to the start.

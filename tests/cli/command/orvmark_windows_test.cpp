@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,8 @@ struct KernelCase {
   const char* kernel;
   uint64_t passTotal;  // by the rule of its real parts
 };
+
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.kernel << ", " << c.passTotal << " a pass"; }
 
 bool Runs(const std::string& kernel) {
   if (kernel == "avx512") return ProcessorInstructionSets.avx512;

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -257,6 +258,21 @@ TEST_F(LongRuns, PlantedWrongCountIsReportedAtOnceWithItsProcessorAndTheRunGoesO
 // the program's clock starts; the work done after the signal is processor
 // time, which a starved program does not accrue.
 TEST_F(LongRuns, SigintAndSigtermEndTheRunAfterTheCurrentSceneWithTheSummary) {
+  // Started at nice -20 where that is allowed (as root), as the programs are
+  // run there: at nice 0 beside the test command's other tests, the stopped
+  // program's own thread waited up to 1.4 s for a processor before it wrote
+  // its summary. Elsewhere at this test's own priority, the bound the same.
+  // (Nice is a thread's own on Linux, and a program started takes this
+  // thread's.)
+  const int priorityBefore = getpriority(PRIO_PROCESS, 0);
+  const bool raised = setpriority(PRIO_PROCESS, 0, -20) == 0;
+  struct PriorityBack {
+    bool raised;
+    int before;
+    ~PriorityBack() {
+      if (raised) setpriority(PRIO_PROCESS, 0, before);
+    }
+  } back{raised, priorityBefore};
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     std::unique_ptr<Started> run = Start("stress --duration 10m --threads 1 --json stress.json");

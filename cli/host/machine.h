@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/host/core_kinds.h"
+
 namespace orv::cli {
 
 // orvmark's own build.
@@ -32,6 +34,9 @@ struct MachineFacts {
   std::optional<int> cores;            // physical cores of the online processors
   std::optional<int> sockets;
   std::optional<int> numaNodes;
+  // The kinds of core of the online processors, the fastest first; one
+  // where they are all alike (core_kinds.h).
+  std::vector<CoreKind> coreKinds;
   // One cache of each level, as the processor measured sees it.
   std::optional<int64_t> l1dBytes;
   std::optional<int64_t> l2Bytes;

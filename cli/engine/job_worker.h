@@ -49,6 +49,7 @@ void RenderPieces(const JobWork& job, int32_t worker, Observer observer = {}) {
   LocalStorage local;
 
   const int64_t pieces = static_cast<int64_t>(job.sceneCount) * ImageSize;
+  uint64_t counted = 0;  // every count of the worker's rows
   int64_t piece = worker;  // the first by the worker's index, then claimed
   while (piece < pieces) {
     if (job.closed->load(std::memory_order_relaxed)) break;
@@ -123,8 +124,10 @@ void RenderPieces(const JobWork& job, int32_t worker, Observer observer = {}) {
     }
     at.sum.fetch_add(sum, std::memory_order_relaxed);
     at.rowsDone.fetch_add(rows, std::memory_order_relaxed);
+    counted += sum;
   }
   job.spans[worker].end = SteadyNanoseconds();
+  job.spans[worker].iterations = counted;
 }
 
 }  // namespace orv::cli

@@ -46,10 +46,12 @@ struct JobScene {
 };
 
 // When one worker entered and left its job, in nanoseconds of the steady
-// clock: two reads a job, none a piece.
+// clock (two reads a job, none a piece), and the iterations it counted in it:
+// its rows' counts, added up once a scene.
 struct alignas(64) WorkerSpan {
   int64_t start = 0;
   int64_t end = 0;
+  uint64_t iterations = 0;
 };
 
 // What every worker of a job is handed. A job is scenes one after another,

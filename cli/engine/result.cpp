@@ -53,7 +53,45 @@ std::optional<double> IterationsPerCycle(double speed, int processors, std::opti
 
 bool BenchmarkResult::Valid() const {
   const auto valid = [](const RunRecord& r) { return r.Valid(); };
-  return std::all_of(runs.begin(), runs.end(), valid) && std::all_of(oneCoreRuns.begin(), oneCoreRuns.end(), valid);
+  const auto figureValid = [&valid](const OneCoreFigure& f) { return std::all_of(f.runs.begin(), f.runs.end(), valid); };
+  return std::all_of(runs.begin(), runs.end(), valid) &&
+         std::all_of(oneCoreRuns.begin(), oneCoreRuns.end(), valid) &&
+         std::all_of(otherKinds.begin(), otherKinds.end(), figureValid);
+}
+
+std::vector<KindWork> BenchmarkResult::WorkByKind() const {
+  std::map<int, uint64_t> counted;
+  uint64_t total = 0;
+  for (const RunRecord& run : runs) {
+    for (const auto& [processor, iterations] : run.processorIterations) {
+      counted[processor] += iterations;
+      total += iterations;
+    }
+  }
+  if (counted.empty() || counted.contains(-1)) return {};
+  std::vector<KindWork> work;
+  const auto add = [&](const std::string& kind, int processor) {
+    if (work.empty() || work.back().kind != kind) work.push_back({kind});
+    ++work.back().processors;
+    work.back().iterations += counted[processor];
+    counted.erase(processor);
+  };
+  for (const CoreKind& kind : context.machine.coreKinds) {
+    for (int processor : kind.processors) {
+      if (counted.contains(processor)) add(kind.name, processor);
+    }
+  }
+  while (!counted.empty()) add("", counted.begin()->first);
+  for (KindWork& kind : work) {
+    kind.share = total > 0 ? static_cast<double>(kind.iterations) / static_cast<double>(total) : 0;
+  }
+  return work;
+}
+
+std::vector<double> OneCoreFigure::Speeds() const {
+  std::vector<double> speeds;
+  for (const RunRecord& run : runs) speeds.push_back(run.speed);
+  return speeds;
 }
 
 std::vector<double> BenchmarkResult::OneCoreSpeeds() const {
@@ -94,6 +132,13 @@ PassCounts CountPasses(const BenchmarkResult& result) {
     }
   }
   return counts;
+}
+
+const CoreKind* KindOfProcessor(const MachineFacts& machine, int processor) {
+  for (const CoreKind& kind : machine.coreKinds) {
+    if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) return &kind;
+  }
+  return nullptr;
 }
 
 std::map<int, int> WrongRowsByProcessor(const std::vector<WrongScene>& wrongScenes) {

@@ -46,6 +46,11 @@ struct ResultContext {
   MachineFacts machine;
   // run: untimed passes before the first timed run of each figure.
   int warmupPasses = 0;
+  // scaling: the processors its threads take, in order (the first n for n
+  // threads; empty where unbound), and where that order begins another kind
+  // of core or the SMT siblings, up to its most threads.
+  std::vector<int> processorOrder;
+  std::vector<OrderMark> orderMarks;
 
   // threadsStarted, or threads where it was not told.
   int StartedThreads() const { return threadsStarted > 0 ? threadsStarted : threads; }
@@ -85,6 +90,9 @@ struct RunRecord {
   // The workers' times in the timed span (run: the run; stress: the pass;
   // scaling: its passes).
   WorkerTimes workers;
+  // run: the iterations counted on each processor, by its number (-1: by
+  // workers not bound to one); they add up to `iterations`.
+  std::map<int, uint64_t> processorIterations;
 
   bool Valid() const { return wrongSums.empty() && wrongScenes.empty(); }
   double Seconds() const { return static_cast<double>(nanoseconds) * 1e-9; }
@@ -98,14 +106,39 @@ std::optional<double> IterationsPerCycle(double speed, int processors, std::opti
 // A run that took `time` for `iterations`, its speed from them (MillionsPerSecond).
 RunRecord TimedRecord(int threads, std::chrono::nanoseconds time, uint64_t iterations);
 
+// run without --threads: one worker's runs on one kind of core.
+struct OneCoreFigure {
+  std::string kind;      // the kind's name (CoreKind); "" where the worker was left unbound
+  int processor = -1;    // the processor it was bound to; -1: none
+  std::vector<RunRecord> runs;
+
+  std::vector<double> Speeds() const;  // of its runs, in order
+};
+
+// The share of a run's work that one kind of core did.
+struct KindWork {
+  std::string kind;         // its name; "" for processors no kind lists
+  int processors = 0;       // of the kind the workers were bound to
+  uint64_t iterations = 0;  // counted on them, over every run
+  double share = 0;         // of every iteration of the runs, 0 to 1
+};
+
 struct BenchmarkResult {
   ResultContext context;
   // run: the timed runs on the threads asked for (every processor by
   // default), in the order they ran; stress: the passes; scaling: the counts.
   std::vector<RunRecord> runs;
   // run without --threads: the same runs on one worker bound to one
-  // processor (the one whose clock is measured); empty otherwise.
+  // processor, the first of the fastest kind in the order the run takes
+  // them (the one whose clock is measured), of that kind and processor;
+  // empty otherwise.
   std::vector<RunRecord> oneCoreRuns;
+  std::string oneCoreKind;
+  int oneCoreProcessor = -1;
+  // run without --threads on a machine of several kinds: the same runs on
+  // the first processor of each other kind the run may use, the faster kind
+  // first; empty otherwise.
+  std::vector<OneCoreFigure> otherKinds;
   // stress, scaling: the signal that ended the command early, 0 if it ran to
   // its end; stress: how long it ran.
   int stopSignal = 0;
@@ -127,6 +160,10 @@ struct BenchmarkResult {
   int UsedProcessors() const { return context.usedProcessors > 0 ? context.usedProcessors : context.StartedThreads(); }
   // stress, scaling: every wrong scene, in the order seen.
   std::vector<WrongScene> WrongScenes() const;
+  // run: the share of the runs' iterations each kind of core counted, in
+  // the machine's order of kinds (those the workers were bound to), then
+  // processors no kind lists; none where the workers were not bound.
+  std::vector<KindWork> WorkByKind() const;
 };
 
 // What a stress run's passes add up to, as its summary and its JSON tell
@@ -141,6 +178,10 @@ struct PassCounts {
   uint64_t unfinishedIterations = 0;
 };
 PassCounts CountPasses(const BenchmarkResult& result);
+
+// The kind of core the machine lists `processor` in; null for none (and
+// for -1, a processor unknown).
+const CoreKind* KindOfProcessor(const MachineFacts& machine, int processor);
 
 // The wrong rows of these scenes counted by the processor that computed
 // them; -1 for rows whose processor is unknown.

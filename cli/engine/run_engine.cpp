@@ -138,6 +138,12 @@ SceneOutcome RunEngine::Outcome(int i) const {
   return {at.pass, at.scene, at.sum.load(std::memory_order_relaxed), rows};
 }
 
+std::map<int, uint64_t> RunEngine::LastJobIterationsByProcessor() const {
+  std::map<int, uint64_t> counted;
+  for (int w = 0; w < Threads(); ++w) counted[BoundProcessor(w)] += spans_[static_cast<size_t>(w)].iterations;
+  return counted;
+}
+
 int RunEngine::DistinctProcessors() const {
   std::set<int> seen;
   for (int i = 0; i < Threads(); ++i) {

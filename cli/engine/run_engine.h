@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -107,6 +108,9 @@ class RunEngine {
   int BoundProcessor(int worker) const { return workers_->BoundProcessor(worker); }
   // How many distinct processors the workers are bound to.
   int DistinctProcessors() const;
+  // The iterations the workers counted in the last job, summed by the
+  // processor each is bound to (-1 for those not bound).
+  std::map<int, uint64_t> LastJobIterationsByProcessor() const;
 
  private:
   // Renders scenes_[0 .. count) as one job and returns how many of them,

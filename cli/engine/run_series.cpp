@@ -7,22 +7,45 @@
 #include "cli/engine/timed_run.h"
 
 namespace orv::cli {
+namespace {
+
+// One figure of the series: its workers, where its runs go, its kind.
+struct Figure {
+  Series series;
+  OneCoreTarget target;  // one-core: its kind and processor
+};
+
+}  // namespace
 
 BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
   BenchmarkResult result;
   result.context = plan.context;
   ResultContext& context = result.context;
-  std::vector<Series> series{Series::AllProcessors};
-  if (plan.oneCore) series.push_back(Series::OneCore);
-  int number = 0;  // of the run across both figures, as a planted fault counts them
-  for (const Series figure : series) {
-    const bool oneCore = figure == Series::OneCore;
+  std::vector<Figure> figures{{Series::AllProcessors, {}}};
+  if (plan.oneCore) {
+    if (plan.oneCoreTargets.empty()) figures.push_back({Series::OneCore, {}});
+    for (const OneCoreTarget& target : plan.oneCoreTargets) figures.push_back({Series::OneCore, target});
+  }
+  if (figures.size() > 1) {
+    result.oneCoreKind = figures[1].target.kind;
+    result.oneCoreProcessor = figures[1].target.processor;
+  }
+  for (size_t f = 2; f < figures.size(); ++f) {
+    result.otherKinds.push_back({figures[f].target.kind, figures[f].target.processor, {}});
+  }
+  int number = 0;  // of the run across every figure, as a planted fault counts them
+  for (size_t f = 0; f < figures.size(); ++f) {
+    const Figure& figure = figures[f];
+    const bool oneCore = figure.series == Series::OneCore;
     EngineSetup setup;
     setup.kernel = context.kernel;
     setup.threads = oneCore ? 1 : context.threads;
     setup.processors = plan.processors;
-    if (oneCore && !plan.processors.empty()) setup.processors.assign(1, plan.processors.front());
-    std::vector<RunRecord>& records = oneCore ? result.oneCoreRuns : result.runs;
+    if (oneCore) {
+      setup.processors.clear();
+      if (figure.target.processor >= 0) setup.processors.push_back(figure.target.processor);
+    }
+    std::vector<RunRecord>& records = f == 0 ? result.runs : f == 1 ? result.oneCoreRuns : result.otherKinds[f - 2].runs;
     for (int run = 1; run <= plan.runs; ++run) {
       ++number;
       setup.fault.reset();
@@ -34,7 +57,7 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       if (number == 1) {
         context.usedProcessors = engine.DistinctProcessors();
         // With a least time, the passes are found on the first figure before
-        // anything is told, warmed up; both figures run them.
+        // anything is told, warmed up; every figure runs them.
         if (context.minTime.count() > 0) {
           WarmUp(engine, context.warmupPasses);
           context.passes = PassesForMinimumTime(engine, context.passes, context.minTime);
@@ -52,9 +75,10 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       RunRecord record =
           TimedRecord(engine.Threads(), std::chrono::nanoseconds(timed->nanoseconds), timed->sums.Iterations());
       record.workers = timed->workers;
+      record.processorIterations = std::move(timed->processorIterations);
       record.wrongSums = CheckRun(context.kernel, timed->sums);
       records.push_back(std::move(record));
-      if (listener.ended && !listener.ended(figure, run, records.back())) return result;
+      if (listener.ended && !listener.ended(figure.series, figure.target.kind, run, records.back())) return result;
     }
   }
   return result;

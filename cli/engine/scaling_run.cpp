@@ -9,10 +9,15 @@
 
 namespace orv::cli {
 
-std::vector<int> ScalingThreadCounts(int processors) {
+std::vector<int> ScalingThreadCounts(int processors, const std::vector<OrderMark>& marks) {
   std::vector<int> counts;
   for (int n = 1; n < processors; n *= 2) counts.push_back(n);
   if (processors >= 1) counts.push_back(processors);
+  for (const OrderMark& mark : marks) {
+    if (mark.threads > 1 && mark.threads <= processors) counts.push_back(mark.threads - 1);
+  }
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   return counts;
 }
 
@@ -22,7 +27,7 @@ BenchmarkResult RunScaling(const ScalingPlan& plan, const ScalingListener& liste
   const int passes = plan.context.passes;
   BenchmarkResult result;
   result.context = plan.context;
-  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads);
+  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads, plan.context.orderMarks);
   int passNumber = 0;  // across all counts, so that a planted fault picks one pass of one count
   for (size_t c = 0; c < counts.size() && !stop.load(); ++c) {
     const int threads = counts[c];

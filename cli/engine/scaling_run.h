@@ -15,8 +15,11 @@
 
 namespace orv::cli {
 
-// 1, 2, 4, ... below processors, then processors itself: 1, 2, 4, 8, 15 for 15.
-std::vector<int> ScalingThreadCounts(int processors);
+// 1, 2, 4, ... below processors, then processors itself: 1, 2, 4, 8, 15 for
+// 15; and before each mark of the order at or below processors the count
+// just before it (every processor of a kind, or every core before the SMT
+// siblings): 1, 2, 4, 6, 8 for 8 with the second kind from the 7th.
+std::vector<int> ScalingThreadCounts(int processors, const std::vector<OrderMark>& marks = {});
 
 struct ScalingPlan {
   // The result's head as the command settled it; the engine reads the
@@ -24,7 +27,9 @@ struct ScalingPlan {
   // many, one a processor), the passes at each thread count and the untimed
   // passes before them (warmupPasses) from it.
   ResultContext context;
-  std::vector<int> processors;  // the affinity mask's; n threads take the first n; empty: unbound
+  // The affinity mask's in the order taken (the fastest kind first, one a
+  // core before the SMT siblings); n threads take the first n; empty: unbound.
+  std::vector<int> processors;
   std::optional<RowFault> fault;  // a count to make wrong, for tests (pass numbers count on across thread counts)
 };
 

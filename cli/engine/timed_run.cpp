@@ -12,7 +12,7 @@ TimedRun MeasureRun(RunEngine& engine, int passes) {
     const SceneOutcome scene = engine.Outcome(i);
     sums.At(scene.pass, scene.scene) = scene.sum;
   }
-  return {engine.LastJobNanoseconds(), std::move(sums), engine.LastJobTimes()};
+  return {engine.LastJobNanoseconds(), std::move(sums), engine.LastJobTimes(), engine.LastJobIterationsByProcessor()};
 }
 
 void WarmUp(RunEngine& engine, int passes) { engine.RunPasses(RunEngine::UntimedPass, passes); }

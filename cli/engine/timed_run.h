@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "cli/engine/result.h"
 #include "cli/engine/run_engine.h"
@@ -20,6 +21,7 @@ struct TimedRun {
   int64_t nanoseconds;
   RunSums sums;
   WorkerTimes workers;
+  std::map<int, uint64_t> processorIterations;  // LastJobIterationsByProcessor
 };
 
 TimedRun MeasureRun(RunEngine& engine, int passes);

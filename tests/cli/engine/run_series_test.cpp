@@ -1,10 +1,13 @@
 // The run series of the engine: every processor's figure, then the one-core
-// figure, each run on fresh workers and checked as it ends, the listener told
-// in order; a planted fault counted across both figures; a listener that ends
-// the series early. Whole passes, so few of them: one a run.
+// figures (one a kind of core), each run on fresh workers and checked as it
+// ends, the listener told in order; a planted fault counted across the
+// figures; what each processor counted; a listener that ends the series
+// early. Whole passes, so few of them: one a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,7 +50,8 @@ RunPlan PlanOf(int threads, int runs, bool oneCore) {
   return plan;
 }
 
-// What the listener hears, as lines: "started 2 threads", "timed 1", "ended all 1", "ended one 1".
+// What the listener hears, as lines: "started 2 threads", "timed 1", "ended all 1", "ended one 1",
+// "ended one slow 1" (a one-core figure of a kind).
 struct Heard {
   std::vector<std::string> lines;
 
@@ -62,8 +66,9 @@ struct Heard {
       lines.push_back("timed " + std::to_string(run));
       measure();
     };
-    listener.ended = [this, endAfter](Series series, int run, const RunRecord&) {
-      lines.push_back(std::string(series == Series::OneCore ? "ended one " : "ended all ") + std::to_string(run));
+    listener.ended = [this, endAfter](Series series, const std::string& kind, int run, const RunRecord&) {
+      lines.push_back(std::string(series == Series::OneCore ? "ended one " : "ended all ") +
+                      (kind.empty() ? "" : kind + " ") + std::to_string(run));
       return endAfter == 0 || static_cast<int>(lines.size()) < endAfter;
     };
     return listener;
@@ -113,6 +118,51 @@ TEST(RunSeries, EveryProcessorsFigureThenOneCoreAndAFaultCountedAcrossBoth) {
   // The scene says more than the total: it is the one a report names.
   EXPECT_EQ(FirstWrongSum(wrong).scene, CheapScene);
   EXPECT_FALSE(result.Valid());
+}
+
+// The iterations a run's processors counted, which add up to its count.
+uint64_t Counted(const RunRecord& run) {
+  uint64_t total = 0;
+  for (const auto& [processor, iterations] : run.processorIterations) total += iterations;
+  return total;
+}
+
+TEST(RunSeries, OneCoreFigureOnEachKindBoundToItsProcessor) {
+  RunPlan plan = PlanOf(2, 1, true);
+  if (plan.processors.empty()) GTEST_SKIP() << "no affinity mask: the workers run unbound";
+  // Two kinds on the first two processors (the same one where only one is
+  // allowed): the fast kind's figure is oneCoreRuns, the slow one's the first
+  // of otherKinds; run 3, the slow kind's, is planted.
+  const int fast = plan.processors.front();
+  const int slow = plan.processors.size() > 1 ? plan.processors[1] : fast;
+  plan.oneCoreTargets = {{"fast", fast}, {"slow", slow}};
+  plan.fault = PlantedFault{3, RowFault{0, CheapScene, 300, 7}};
+  Heard heard;
+  const BenchmarkResult result = RunSeries(plan, heard.Listener());
+
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs", "timed 1", "ended all 1",
+                                                    "ended one fast 1", "ended one slow 1"}));
+  EXPECT_EQ(result.oneCoreKind, "fast");
+  EXPECT_EQ(result.oneCoreProcessor, fast);
+  ASSERT_EQ(result.oneCoreRuns.size(), 1u);
+  EXPECT_TRUE(result.oneCoreRuns[0].Valid());
+  ASSERT_EQ(result.otherKinds.size(), 1u);
+  EXPECT_EQ(result.otherKinds[0].kind, "slow");
+  EXPECT_EQ(result.otherKinds[0].processor, slow);
+  ASSERT_EQ(result.otherKinds[0].runs.size(), 1u);
+  EXPECT_FALSE(result.otherKinds[0].runs[0].Valid());
+  EXPECT_FALSE(result.Valid());
+
+  // Each one-core run counted on its processor alone, every processor's run
+  // on the processors of the mask, and what they counted is the run's count.
+  EXPECT_EQ(result.oneCoreRuns[0].processorIterations, (std::map<int, uint64_t>{{fast, PassTotal}}));
+  EXPECT_EQ(result.otherKinds[0].runs[0].processorIterations.begin()->first, slow);
+  EXPECT_EQ(result.otherKinds[0].runs[0].processorIterations.size(), 1u);
+  ASSERT_EQ(result.runs.size(), 1u);
+  EXPECT_EQ(Counted(result.runs[0]), result.runs[0].iterations);
+  for (const auto& [processor, iterations] : result.runs[0].processorIterations) {
+    EXPECT_NE(std::find(plan.processors.begin(), plan.processors.end(), processor), plan.processors.end()) << processor;
+  }
 }
 
 TEST(RunSeries, ListenerEndsTheSeriesAtOnce) {

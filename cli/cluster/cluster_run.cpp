@@ -63,7 +63,7 @@ int ClusterRunCommand(const World& world, const RunOptions& options, const std::
     measure();
     seconds = WorldTime() - started;
   };
-  listener.ended = [&](Series, int run, const RunRecord& record) {
+  listener.ended = [&](Series, const std::string&, int run, const RunRecord& record) {
     // Rank 0 learns every rank's figures once all have ended the run.
     const RankRunFigures mine{seconds, record.speed, record.iterations, record.Valid() ? 1 : 0, 0};
     const std::vector<std::byte> gathered =

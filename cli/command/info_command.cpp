@@ -8,7 +8,9 @@
 #include "cli/command/options.h"
 #include "cli/command/outputs.h"
 #include "cli/host/exit_codes.h"
+#include "cli/host/core_kinds.h"
 #include "cli/host/machine.h"
+#include "cli/host/processor.h"
 #include "cli/host/processor_budget.h"
 #include "cli/report/info_report.h"
 
@@ -19,13 +21,15 @@ int InfoCommand(const std::string& version) {
   InfoFacts facts;
   facts.version = version;
   facts.sets = ProcessorInstructionSets;
-  facts.processors = AffinityProcessors();
+  ProcessorOrder order = ReadProcessorOrder(AffinityProcessors(), ProcessorBrand());
+  facts.processors = order.processors;
   facts.quota = ReadCpuQuota();
   // The machine as every result tells it, the clock measured on the first
-  // processor of the affinity mask.
+  // processor of the order, the one a run's one-core figure takes.
   facts.machine = MachineBeforeRuns(facts.processors,
                                     facts.quota ? std::optional<int>(facts.quota->Processors()) : std::nullopt, "",
                                     version);
+  facts.machine.coreKinds = std::move(order.kinds);
   facts.defaultThreads = DefaultThreads(static_cast<int>(facts.processors.size()), facts.quota);
   // Every kernel may be picked: the widest that this processor and its
   // operating system run.

@@ -5,7 +5,9 @@
 
 #include "cli/command/kernel_option.h"
 #include "cli/engine/planted_fault.h"
+#include "cli/host/core_kinds.h"
 #include "cli/host/machine.h"
+#include "cli/host/processor.h"
 #include "cli/host/processor_budget.h"
 #include "core/instruction_sets.h"
 
@@ -13,20 +15,36 @@ namespace orv::cli {
 namespace {
 
 // What every plan starts from, into its context: the command and version,
-// the kernel, the quota and the threads this process gets by default, and
-// the threads asked for (by default those). Returns the processors of the
-// affinity mask.
-std::vector<int> SettleContext(ResultContext& context, const std::string& command, const std::string& kernel,
-                               std::optional<int> threads, const std::string& version) {
+// the kernel, the quota and the threads this process gets by default, the
+// threads asked for (by default those), and the machine's kinds of core.
+// Returns the processors of the affinity mask in the order a run takes them
+// (the fastest kind first, one processor a core before the SMT siblings).
+ProcessorOrder SettleContext(ResultContext& context, const std::string& command, const std::string& kernel,
+                             std::optional<int> threads, const std::string& version) {
   context.command = command;
   context.version = version;
   context.kernel = ChooseKernel(kernel);
-  std::vector<int> processors = AffinityProcessors();
+  ProcessorOrder order = ReadProcessorOrder(AffinityProcessors(), ProcessorBrand());
   const std::optional<CpuQuota> quota = ReadCpuQuota();
   if (quota) context.quotaProcessors = quota->Processors();
-  context.availableProcessors = DefaultThreads(static_cast<int>(processors.size()), quota);
+  context.availableProcessors = DefaultThreads(static_cast<int>(order.processors.size()), quota);
   context.threads = threads.value_or(context.availableProcessors);
-  return processors;
+  context.machine.coreKinds = order.kinds;
+  return order;
+}
+
+// The first processor of each kind in the order, the fastest kind first.
+std::vector<OneCoreTarget> OneCoreTargetsOf(const ProcessorOrder& order) {
+  std::vector<OneCoreTarget> targets;
+  for (const CoreKind& kind : order.kinds) {
+    for (int processor : order.processors) {
+      if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) {
+        targets.push_back({kind.name, processor});
+        break;
+      }
+    }
+  }
+  return targets;
 }
 
 // A stress test or a scaling measurement is one run: a planted fault of run 1
@@ -41,19 +59,21 @@ std::optional<RowFault> PlantedFaultOfOneRun() {
 
 RunPlan RunPlanOf(const RunOptions& options, const std::string& version) {
   RunPlan plan;
-  plan.processors = SettleContext(plan.context, "run", options.kernel, options.threads, version);
+  const ProcessorOrder order = SettleContext(plan.context, "run", options.kernel, options.threads, version);
+  plan.processors = order.processors;
   plan.context.passes = options.passes;
   plan.context.minTime = options.minTime;
   plan.context.warmupPasses = options.warmup;
   plan.runs = options.runs;
   plan.oneCore = !options.threads;
+  if (plan.oneCore) plan.oneCoreTargets = OneCoreTargetsOf(order);
   plan.fault = PlantedFaultOfThisBuild();
   return plan;
 }
 
 StressPlan StressPlanOf(const StressOptions& options, const std::string& version) {
   StressPlan plan;
-  plan.processors = SettleContext(plan.context, "stress", options.kernel, options.threads, version);
+  plan.processors = SettleContext(plan.context, "stress", options.kernel, options.threads, version).processors;
   plan.context.duration = options.duration;
   plan.fault = PlantedFaultOfOneRun();
   return plan;
@@ -61,11 +81,18 @@ StressPlan StressPlanOf(const StressOptions& options, const std::string& version
 
 ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& version) {
   ScalingPlan plan;
-  plan.processors = SettleContext(plan.context, "scaling", options.kernel, std::nullopt, version);
+  ProcessorOrder order = SettleContext(plan.context, "scaling", options.kernel, std::nullopt, version);
+  plan.processors = order.processors;
   // One thread a processor, as many as the budget allows; without an
   // affinity mask, one unbound worker.
   const int allowed = static_cast<int>(plan.processors.size());
   plan.context.threads = std::max(1, std::min(allowed, plan.context.availableProcessors));
+  if (!plan.processors.empty()) {
+    plan.context.processorOrder.assign(plan.processors.begin(), plan.processors.begin() + plan.context.threads);
+  }
+  for (const OrderMark& mark : order.marks) {
+    if (mark.threads <= plan.context.threads) plan.context.orderMarks.push_back(mark);
+  }
   plan.context.passes = options.passes;
   plan.context.warmupPasses = options.warmup;
   plan.fault = PlantedFaultOfOneRun();
@@ -73,8 +100,11 @@ ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& vers
 }
 
 void ReadMachineBeforeRuns(ResultContext& context, const std::vector<int>& processors) {
+  std::vector<CoreKind> kinds = std::move(context.machine.coreKinds);
   context.machine = MachineBeforeRuns(processors, context.quotaProcessors,
                                       InstructionSetText(context.kernel, ProcessorInstructionSets), context.version);
+  // The kinds the plan's order was made of.
+  if (!kinds.empty()) context.machine.coreKinds = std::move(kinds);
   context.processor = context.machine.brand;
 }
 

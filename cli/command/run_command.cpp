@@ -16,6 +16,7 @@
 #include "cli/host/exit_codes.h"
 #include "cli/host/machine.h"
 #include "cli/report/json_report.h"
+#include "cli/report/machine_report.h"
 #include "cli/report/run_report.h"
 #include "cli/report/table_report.h"
 
@@ -44,7 +45,17 @@ int RunCommand(const RunOptions& options, const std::string& version) {
     PrintHeader(report, result, plan.oneCore);
     return !ReportLost();
   };
-  listener.ended = [&](Series series, int run, const RunRecord& record) {
+  // On a machine of several kinds each one-core figure's runs come under a
+  // line naming its kind and processor.
+  const bool kinds = plan.oneCoreTargets.size() > 1;
+  listener.ended = [&](Series series, const std::string& kind, int run, const RunRecord& record) {
+    if (series == Series::OneCore && kinds && run == 1) {
+      for (const OneCoreTarget& target : plan.oneCoreTargets) {
+        if (target.kind == kind) {
+          report << "on " << OneCoreOfKindText(kind) << " (processor " << target.processor << "):\n";
+        }
+      }
+    }
     PrintRun(report, series == Series::OneCore ? "one-core " : "run ", run, record);
     return !ReportLost();
   };

@@ -38,7 +38,7 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
   }
   ReadMachineBeforeRuns(plan.context, plan.processors);
   std::ostream& report = outputs->ToStdout() ? std::cerr : std::cout;
-  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads);
+  const std::vector<int> counts = ScalingThreadCounts(plan.context.threads, plan.context.orderMarks);
   report << ScalingHeaderText(plan.context, counts) << std::flush;
   if (ReportLost()) return ExitReportLost;
 
@@ -53,8 +53,8 @@ int ScalingCommand(const ScalingOptions& options, const std::string& version) {
       progress.Update(ScalingProgressText(p));
     }
   };
-  listener.wrongScene = [&progress](const WrongScene& wrong, int threads) {
-    progress.Note(ScalingWrongSceneText(wrong, threads));
+  listener.wrongScene = [&progress, &plan](const WrongScene& wrong, int threads) {
+    progress.Note(ScalingWrongSceneText(wrong, threads, plan.context.machine));
   };
   BenchmarkResult result = RunScaling(plan, listener, StopFlag());
   // Ended by a signal, the summary comes at once: no clock after it.

@@ -44,7 +44,9 @@ int StressCommand(const StressOptions& options, const std::string& version) {
   listener.progress = [&progress](const StressProgress& p) {
     progress.Update(StressProgressText(p.elapsed, p.duration, p.passes, p.speed, p.errors));
   };
-  listener.wrongScene = [&progress](const WrongScene& wrong) { progress.Note(WrongSceneText(wrong)); };
+  listener.wrongScene = [&progress, &plan](const WrongScene& wrong) {
+    progress.Note(WrongSceneText(wrong, plan.context.machine));
+  };
   BenchmarkResult result = RunStress(plan, listener, StopFlag());
   // Ended by a signal, the summary comes at once: no clock after it.
   if (StopSignal() == 0) MeasureClockAfterRuns(result.context.machine, plan.processors);

@@ -97,6 +97,16 @@ ChartDrawing DrawChart(const ChartData& data) {
     shapes.push_back(ChartLine{{{layout.plotLeft, speedTicks[i]}, {layout.plotRight, speedTicks[i]}}, ChartGrid, 1});
   }
 
+  // The marks, under the lines: halfway between the last count before each
+  // and its own, their labels reading upwards beside their tops.
+  for (const ChartMark& mark : data.marks) {
+    if (mark.threads < 1 || mark.threads > layout.threadsMax) continue;
+    const double x = std::round(layout.X(mark.threads - 0.5)) + 0.5;
+    shapes.push_back(ChartLine{{{x, layout.plotTop}, {x, layout.plotBottom}}, ChartMarkLine, 1});
+    shapes.push_back(ChartText{mark.label, {x - 4, layout.plotTop + 4}, LabelSize - 2, ChartAnchor::End, true,
+                               ChartMarkLine});
+  }
+
   // The ideal line, one thread's speed times the thread count, and the
   // measured line with its markers, all kept inside the plot area.
   const int lastThreads = data.points.back().threads;

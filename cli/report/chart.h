@@ -18,10 +18,18 @@ struct ChartPoint {
   double speed;  // million iterations per second
 };
 
+// Where the threads begin to take something new: a thin vertical line just
+// before `threads` across the plot, its label at the line's top.
+struct ChartMark {
+  int threads;
+  std::string label;  // "efficient cores", "SMT siblings"
+};
+
 struct ChartData {
   std::string title;
   std::string measuredLabel;  // the legend's words for the measured line
   std::vector<ChartPoint> points;  // by rising thread count; the first one is one thread
+  std::vector<ChartMark> marks = {};  // by rising thread count
 };
 
 enum class ChartFormat { Png, Svg };
@@ -40,6 +48,7 @@ inline constexpr uint32_t ChartGrid = 0xE4E4E4;
 inline constexpr uint32_t ChartAxis = 0x000000;
 inline constexpr uint32_t ChartIdeal = 0xE08A1E;
 inline constexpr uint32_t ChartMeasured = 0x1F5FB4;
+inline constexpr uint32_t ChartMarkLine = 0x8C8C8C;
 
 // Where everything lies on the page, in pixels from the top-left corner.
 struct ChartLayout {

@@ -94,6 +94,11 @@ Comparison CompareResults(const StoredResult& first, const StoredResult& other) 
   if (!first.oneCoreSpeeds.empty() && !other.oneCoreSpeeds.empty()) {
     c.oneCore = CompareSpeeds(first.oneCoreSpeeds, other.oneCoreSpeeds);
   }
+  for (const auto& [kind, speeds] : first.oneCoreKinds) {
+    for (const auto& [otherKind, otherSpeeds] : other.oneCoreKinds) {
+      if (otherKind == kind) c.oneCoreKinds.emplace_back(kind, CompareSpeeds(speeds, otherSpeeds));
+    }
+  }
   if (other.kernel != first.kernel) {
     c.warnings.push_back("the " + other.kernel + " kernel here, the " + first.kernel +
                          " kernel in the first: the ratio compares the kernels too");
@@ -147,6 +152,9 @@ std::string ComparisonText(const std::vector<StoredResult>& results, const std::
     text += "   measured:  " + Printable(WorkloadText(r)) + "\n";
     text += "   speeds:    " + SpeedsText(r.speeds, r.command) + "\n";
     if (!r.oneCoreSpeeds.empty()) text += "   one core:  " + SpeedsText(r.oneCoreSpeeds, r.command) + "\n";
+    for (const auto& [kind, speeds] : r.oneCoreKinds) {
+      text += "     on " + Printable(kind) + ": " + SpeedsText(speeds, r.command) + "\n";
+    }
     if (const std::string clock = MeasuredClockLine(r); !clock.empty()) text += "   clock:     " + clock + "\n";
     if (!r.valid) text += "   warning:   wrong counts: its speeds are no benchmark figure\n";
     if (i == 0) continue;
@@ -160,6 +168,11 @@ std::string ComparisonText(const std::vector<StoredResult>& results, const std::
     if (c.oneCore) {
       text += "   one core:  ratio " + RatioText(c.oneCore->ratio.ratio) + ", " + IntervalText(*c.oneCore) + "\n";
       text += "              " + TestText(*c.oneCore) + "\n";
+    }
+    for (const auto& [kind, kindComparison] : c.oneCoreKinds) {
+      text += "     on " + Printable(kind) + ": ratio " + RatioText(kindComparison.ratio.ratio) + ", " +
+              IntervalText(kindComparison) + "\n";
+      text += "              " + TestText(kindComparison) + "\n";
     }
   }
   return text;

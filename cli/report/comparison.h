@@ -43,12 +43,15 @@ struct SpeedComparison {
 SpeedComparison CompareSpeeds(const std::vector<double>& first, const std::vector<double>& other);
 
 // A result against the first: its speeds, its one-core speeds where both
-// have them, a warning for each way the two measured something else, and a
+// have them (and each kind's, matched by name), a warning for each way the two measured something else, and a
 // note for each way they were measured apart that may tell why they differ
 // (the clocks, the spreads).
 struct Comparison {
   SpeedComparison allCores;
   std::optional<SpeedComparison> oneCore;
+  // Where either machine has several kinds of core: the one-core speeds of
+  // each kind both results name, by name, in the first result's order.
+  std::vector<std::pair<std::string, SpeedComparison>> oneCoreKinds;
   std::vector<std::string> warnings;
   std::vector<std::string> notes;
 };

@@ -1,5 +1,6 @@
 #include "cli/report/info_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/engine/kernel_table.h"
@@ -63,8 +64,25 @@ std::string InfoText(const InfoFacts& facts) {
   }
   text += "auto picks:         " + std::string(FactsOf(facts.autoKernel).name) + "\n";
   text += "Logical processors: " + std::to_string(facts.processors.size()) + " in the affinity mask";
-  if (!facts.processors.empty()) text += " (" + ProcessorList(facts.processors) + ")";
+  if (!facts.processors.empty()) {
+    std::vector<int> ascending = facts.processors;
+    std::sort(ascending.begin(), ascending.end());
+    text += " (" + RangeList(ascending) + ")";
+    if (ascending != facts.processors) text += ", taken in the order " + ProcessorList(facts.processors);
+  }
   text += "\n";
+  // The first of each kind in the order: where the one-core runs go.
+  std::vector<std::string> oneCore;
+  for (const CoreKind& kind : facts.machine.coreKinds) {
+    for (int processor : facts.processors) {
+      if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) {
+        oneCore.push_back("processor " + std::to_string(processor) +
+                          (facts.machine.coreKinds.size() > 1 ? " (" + kind.name + ")" : ""));
+        break;
+      }
+    }
+  }
+  if (!oneCore.empty()) text += "One-core runs on:   " + Joined(oneCore, ", ") + "\n";
   if (facts.quota) {
     const CpuQuota& quota = *facts.quota;
     text += "CPU quota:          " + std::to_string(quota.quota) + " us per " + std::to_string(quota.period) +

@@ -1,7 +1,8 @@
 // orvmark info's text: the processor and the machine as every result tells
 // them, the instruction sets the kernels may use, every kernel of this
 // architecture with whether it runs here, the one a run picks, and the
-// processors, quota and default threads of this process.
+// processors, quota and default threads of this process, and where a run's
+// one-core figures run: the first processor of each kind in that order.
 #pragma once
 
 #include <optional>
@@ -17,9 +18,11 @@ namespace orv::cli {
 
 struct InfoFacts {
   std::string version;
-  MachineFacts machine;  // its clock measured before, on the first processor of the mask
+  MachineFacts machine;  // its clock measured before, on the first processor of the order
   InstructionSets sets;
-  std::vector<int> processors;  // of the affinity mask
+  // Of the affinity mask, in the order a run takes them: the fastest kind of
+  // core first, one processor a core before the SMT siblings.
+  std::vector<int> processors;
   std::optional<CpuQuota> quota;
   int defaultThreads = 1;
   KernelId autoKernel = KernelId::Portable;  // what --kernel auto picks

@@ -48,6 +48,43 @@ json RunsJson(const std::vector<RunRecord>& records) {
   return runs;
 }
 
+json CoreKindsJson(const std::vector<CoreKind>& kinds) {
+  json list = json::array();
+  for (const CoreKind& kind : kinds) {
+    list.push_back({{"name", kind.name},
+                    {"processors", kind.processors},
+                    {"capacity", OrNull(kind.capacity)},
+                    {"max_mhz", OrNull(kind.maxMhz)}});
+  }
+  return list;
+}
+
+// A one-core figure: its kind and processor, its runs and their figures.
+json OneCoreJson(const OneCoreFigure& figure, std::optional<double> mhz) {
+  const std::vector<RunRecord>& records = figure.runs;
+  const std::string& kind = figure.kind;
+  const int processor = figure.processor;
+  const Spread one = SpreadOf(figure.Speeds());
+  const auto valid = [](const RunRecord& r) { return r.Valid(); };
+  int started = records.empty() ? 1 : records.front().threads;
+  for (const RunRecord& run : records) started = std::min(started, run.threads);
+  return {
+      {"kind", kind.empty() ? json(nullptr) : json(kind)},
+      {"processor", processor >= 0 ? json(processor) : json(nullptr)},
+      {"threads", 1},
+      {"threads_started", started},
+      {"valid", std::all_of(records.begin(), records.end(), valid)},
+      {"runs", RunsJson(records)},
+      {"median_million_iterations_per_second", one.median},
+      {"min_million_iterations_per_second", one.min},
+      {"max_million_iterations_per_second", one.max},
+      {"spread_percent", one.rangePercent},
+      {"variation_percent", one.variationPercent},
+      {"iterations_per_cycle_per_processor", OrNull(IterationsPerCycle(one.median, 1, mhz))},
+      {"workers", WorkersJson(TotalWorkerTimes(records))},
+  };
+}
+
 // One set of speeds against another.
 nlohmann::ordered_json SpeedComparisonJson(const SpeedComparison& c) {
   nlohmann::ordered_json j;
@@ -80,6 +117,7 @@ nlohmann::ordered_json MachineJson(const MachineFacts& m) {
       {"cores", OrNull(m.cores)},
       {"sockets", OrNull(m.sockets)},
       {"numa_nodes", OrNull(m.numaNodes)},
+      {"core_kinds", CoreKindsJson(m.coreKinds)},
       {"l1d_bytes", OrNull(m.l1dBytes)},
       {"l2_bytes", OrNull(m.l2Bytes)},
       {"l3_bytes", OrNull(m.l3Bytes)},
@@ -138,29 +176,33 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
   j["variation_percent"] = spread.variationPercent;
   j["iterations_per_cycle_per_processor"] = OrNull(IterationsPerCycle(spread.median, result.UsedProcessors(), mhz));
   j["workers"] = WorkersJson(TotalWorkerTimes(result.runs));
+  const std::vector<KindWork> work = result.WorkByKind();
+  if (work.empty()) {
+    j["work_by_kind"] = nullptr;
+  } else {
+    json kinds = json::array();
+    for (const KindWork& kind : work) {
+      kinds.push_back({{"kind", kind.kind.empty() ? json(nullptr) : json(kind.kind)},
+                       {"processors", kind.processors},
+                       {"iterations", kind.iterations},
+                       {"share", kind.share}});
+    }
+    j["work_by_kind"] = std::move(kinds);
+  }
   if (result.oneCoreRuns.empty()) {
     j["one_core"] = nullptr;
     j["all_core_over_one_core"] = nullptr;
+    j["one_core_other_kinds"] = nullptr;
     return j;
   }
-  const Spread one = SpreadOf(result.OneCoreSpeeds());
-  const auto valid = [](const RunRecord& r) { return r.Valid(); };
-  int started = result.oneCoreRuns.front().threads;
-  for (const RunRecord& run : result.oneCoreRuns) started = std::min(started, run.threads);
-  j["one_core"] = {
-      {"threads", 1},
-      {"threads_started", started},
-      {"valid", std::all_of(result.oneCoreRuns.begin(), result.oneCoreRuns.end(), valid)},
-      {"runs", RunsJson(result.oneCoreRuns)},
-      {"median_million_iterations_per_second", one.median},
-      {"min_million_iterations_per_second", one.min},
-      {"max_million_iterations_per_second", one.max},
-      {"spread_percent", one.rangePercent},
-      {"variation_percent", one.variationPercent},
-      {"iterations_per_cycle_per_processor", OrNull(IterationsPerCycle(one.median, 1, mhz))},
-      {"workers", WorkersJson(TotalWorkerTimes(result.oneCoreRuns))},
-  };
-  j["all_core_over_one_core"] = one.median > 0 ? json(spread.median / one.median) : json(nullptr);
+  j["one_core"] = OneCoreJson({result.oneCoreKind, result.oneCoreProcessor, result.oneCoreRuns}, mhz);
+  const double oneMedian = SpreadOf(result.OneCoreSpeeds()).median;
+  j["all_core_over_one_core"] = oneMedian > 0 ? json(spread.median / oneMedian) : json(nullptr);
+  json others = json::array();
+  for (const OneCoreFigure& figure : result.otherKinds) {
+    others.push_back(OneCoreJson(figure, mhz));
+  }
+  j["one_core_other_kinds"] = std::move(others);
   return j;
 }
 
@@ -194,6 +236,13 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
     byProcessor[processor >= 0 ? std::to_string(processor) : "unknown"] = rows;
   }
   j["wrong_rows_by_processor"] = byProcessor;
+  json byKind = json::object();
+  for (const auto& [processor, rows] : WrongRowsByProcessor(wrongScenes)) {
+    const CoreKind* kind = KindOfProcessor(result.context.machine, processor);
+    const std::string name = kind != nullptr ? kind->name : "unknown";
+    byKind[name] = byKind.value(name, 0) + rows;
+  }
+  j["wrong_rows_by_kind"] = byKind;
   return j;
 }
 
@@ -204,6 +253,12 @@ nlohmann::ordered_json ScalingJson(const BenchmarkResult& result) {
   j["processors"] = result.context.threads;
   j["passes_per_count"] = result.context.passes;
   j["warmup_passes"] = result.context.warmupPasses;
+  j["processor_order"] = result.context.processorOrder;
+  json marks = json::array();
+  for (const OrderMark& mark : result.context.orderMarks) {
+    marks.push_back({{"threads", mark.threads}, {"kind", mark.kind}, {"smt", mark.smt}});
+  }
+  j["order_marks"] = std::move(marks);
   j["stopped_by"] = result.stopSignal ? json(SignalName(result.stopSignal)) : json(nullptr);
   j["valid"] = wrongScenes.empty();
   json list = json::array();
@@ -279,12 +334,24 @@ nlohmann::ordered_json ComparisonJson(const std::vector<StoredResult>& results,
     one["one_core_speeds"] = r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(r.oneCoreSpeeds);
     one["one_core_median_million_iterations_per_second"] =
         r.oneCoreSpeeds.empty() ? ordered(nullptr) : ordered(Median(r.oneCoreSpeeds));
+    ordered kinds = ordered::array();
+    for (const auto& [kind, speeds] : r.oneCoreKinds) {
+      kinds.push_back({{"kind", kind}, {"speeds", speeds}, {"median_million_iterations_per_second", Median(speeds)}});
+    }
+    one["one_core_kinds"] = std::move(kinds);
     if (i == 0) {
       one["against_first"] = nullptr;
     } else {
       const Comparison& c = comparisons[i - 1];
       ordered against = SpeedComparisonJson(c.allCores);
       against["one_core"] = c.oneCore ? SpeedComparisonJson(*c.oneCore) : ordered(nullptr);
+      ordered kindComparisons = ordered::array();
+      for (const auto& [kind, kindComparison] : c.oneCoreKinds) {
+        ordered entry = {{"kind", kind}};
+        entry.update(SpeedComparisonJson(kindComparison));
+        kindComparisons.push_back(std::move(entry));
+      }
+      against["one_core_kinds"] = std::move(kindComparisons);
       against["warnings"] = c.warnings;
       against["notes"] = c.notes;
       one["against_first"] = std::move(against);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "cli/report/text_format.h"
@@ -80,9 +81,42 @@ std::string MeasuredClockText(const MachineFacts& m) {
   return text + "; " + (driver.empty() ? std::string("no frequency driver") : Joined(driver, ", "));
 }
 
+std::string CoreKindsText(const MachineFacts& m) {
+  if (m.coreKinds.empty()) return "";
+  std::vector<std::string> kinds;
+  for (const CoreKind& kind : m.coreKinds) {
+    std::vector<std::string> facts{"processors " + RangeList(kind.processors)};
+    if (kind.capacity) facts.push_back("capacity " + std::to_string(*kind.capacity));
+    if (kind.maxMhz) facts.push_back("max " + Mhz(*kind.maxMhz));
+    kinds.push_back(kind.name + " (" + Joined(facts, ", ") + ")");
+  }
+  return Counted(m.coreKinds.size(), "kind", "kinds") + ": " + Joined(kinds, ", ");
+}
+
+namespace {
+
+// The names orvmark gives kinds are adjectives of a core; a part's name (or
+// the processor's, on a machine of one kind) is that of a core.
+bool NamesAnAdjective(const std::string& kind) {
+  return kind == "performance" || kind == "efficient" || kind.starts_with("middle");
+}
+
+}  // namespace
+
+std::string KindCoresText(const std::string& kind) { return kind + " cores"; }
+
+std::string OneCoreOfKindText(const std::string& kind) {
+  const std::string text = NamesAnAdjective(kind) ? kind + " core" : kind;
+  const bool vowel = !text.empty() && std::string_view("AEIOUaeiou").find(text.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + text;
+}
+
 std::string MachineLines(const MachineFacts& machine, size_t width) {
-  return Padded("Machine:", width) + MachineText(machine) + '\n' + Padded("System:", width) + SystemText(machine) +
-         '\n' + Padded("Clock:", width) + MeasuredClockText(machine) + '\n';
+  std::string lines = Padded("Machine:", width) + MachineText(machine) + '\n';
+  const std::string kinds = CoreKindsText(machine);
+  if (!kinds.empty()) lines += Padded("Core kinds:", width) + kinds + '\n';
+  return lines + Padded("System:", width) + SystemText(machine) + '\n' + Padded("Clock:", width) +
+         MeasuredClockText(machine) + '\n';
 }
 
 }  // namespace orv::cli

@@ -23,7 +23,20 @@ std::string SystemText(const MachineFacts& machine);
 // tells none of those.
 std::string MeasuredClockText(const MachineFacts& machine);
 
-// Each line as "LABEL" padded to width, then its text: Machine, System, Clock.
+// The kinds of core, the fastest first: "1 kind: AMD EPYC 7B13 (processors
+// 0-14)", or "2 kinds: performance (processors 0-15, capacity 1024, max
+// 5,800 MHz), efficient (processors 16-31, capacity 576, max 4,300 MHz)";
+// "" where none is known.
+std::string CoreKindsText(const MachineFacts& machine);
+
+// "a performance core", "an efficient core", "an Arm Cortex-A76": one core of
+// the kind so named, as a sentence says it.
+std::string OneCoreOfKindText(const std::string& kind);
+// "performance cores", "Arm Cortex-A76 cores": the cores of that kind.
+std::string KindCoresText(const std::string& kind);
+
+// Each line as "LABEL" padded to width, then its text: Machine, Core kinds
+// (where known), System, Clock.
 std::string MachineLines(const MachineFacts& machine, size_t width);
 
 // Bytes in the largest binary unit that leaves a whole number or one

@@ -226,6 +226,21 @@ StoredResult ResultOf(const json& j, const std::string& file) {
     r.passesPerSpeed = CountAt(j, "passes");
     r.speeds = RunSpeeds(j, "");
     if (j.contains("one_core") && j["one_core"].is_object()) r.oneCoreSpeeds = RunSpeeds(j["one_core"], "\"one_core\" ");
+    // Each kind's one-core figure, where there are several kinds.
+    if (j.contains("one_core_other_kinds") && j["one_core_other_kinds"].is_array() &&
+        !j["one_core_other_kinds"].empty()) {
+      const auto kindOf = [](const json& figure, const std::string& where) {
+        if (!figure.is_object() || !figure.contains("kind") || !figure["kind"].is_string()) {
+          throw Unreadable(where + " has no \"kind\" naming its kind of core");
+        }
+        return figure["kind"].get<std::string>();
+      };
+      r.oneCoreKinds.emplace_back(kindOf(j["one_core"], "\"one_core\""), r.oneCoreSpeeds);
+      for (const json& figure : j["one_core_other_kinds"]) {
+        const std::string kind = kindOf(figure, "an element of \"one_core_other_kinds\"");
+        r.oneCoreKinds.emplace_back(kind, RunSpeeds(figure, "\"one_core_other_kinds\" "));
+      }
+    }
   } else if (r.command == "stress") {
     r.threads = CountAt(j, "threads");
     r.passesPerSpeed = 1;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::cli {
@@ -31,6 +32,10 @@ struct StoredResult {
   // run's runs, the cluster's figure of each.
   std::vector<double> speeds;
   std::vector<double> oneCoreSpeeds;  // a run's one-core figure (`one_core`); empty: none
+  // On a machine of several kinds, the one-core speeds of each kind by its
+  // name (`one_core`'s first, then `one_core_other_kinds`); empty on a
+  // machine of one kind and in results written before kinds were told.
+  std::vector<std::pair<std::string, std::vector<double>>> oneCoreKinds;
 
   // The mean of the clocks measured, or the one there is.
   std::optional<double> MeasuredMhz() const;

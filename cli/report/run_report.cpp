@@ -40,13 +40,29 @@ std::string WrongSumText(const WrongSum& wrongSum) {
 }
 
 std::string InvalidRunText(const BenchmarkResult& result) {
-  for (const auto& [runs, name] : {std::pair{&result.runs, "run "}, std::pair{&result.oneCoreRuns, "one-core run "}}) {
+  std::vector<std::pair<const std::vector<RunRecord>*, std::string>> figures{{&result.runs, "run "},
+                                                                             {&result.oneCoreRuns, "one-core run "}};
+  if (!result.otherKinds.empty()) figures.back().second = "one-core run on " + OneCoreOfKindText(result.oneCoreKind) + " ";
+  for (const OneCoreFigure& figure : result.otherKinds) {
+    figures.emplace_back(&figure.runs, "one-core run on " + OneCoreOfKindText(figure.kind) + " ");
+  }
+  for (const auto& [runs, name] : figures) {
     const auto wrongRun = std::find_if(runs->begin(), runs->end(), [](const RunRecord& r) { return !r.Valid(); });
     if (wrongRun == runs->end()) continue;
     return name + std::to_string((wrongRun - runs->begin()) + 1) +
            " is invalid: " + WrongSumText(FirstWrongSum(wrongRun->wrongSums));
   }
   return "";
+}
+
+std::string WorkByKindText(const std::vector<KindWork>& work) {
+  std::vector<std::string> parts;
+  for (const KindWork& kind : work) {
+    const std::string name = kind.kind.empty() ? "processors of no kind" : KindCoresText(kind.kind);
+    parts.push_back(name + " " + Printed("%.0f", kind.share * 100) + " % (" +
+                    Counted(static_cast<uint64_t>(kind.processors), "processor", "processors") + ")");
+  }
+  return Joined(parts, ", ");
 }
 
 void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreToo) {
@@ -63,7 +79,10 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
   out << context.threads;
   if (context.StartedThreads() < context.threads) out << " started (no more could be)";
   out << ", one per processor in turn";
-  if (oneCoreToo) out << "; then 1 alone, the one-core runs";
+  if (oneCoreToo) {
+    out << (result.otherKinds.empty() ? "; then 1 alone, the one-core runs"
+                                      : "; then 1 alone on each kind of core, the one-core runs");
+  }
   out << '\n';
   out << "Kernel:             " << KernelText(context.kernel, context.machine.instructionSet) << '\n';
   out << "Workload:           " << Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes")
@@ -113,11 +132,32 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   const MachineFacts& machine = result.context.machine;
   const std::optional<double> mhz = machine.MeasuredMhz();
   const std::optional<double> perCycle = IterationsPerCycle(spread.median, result.UsedProcessors(), mhz);
+  const std::vector<KindWork> work = result.WorkByKind();
+  if (work.size() > 1) out << "work by kind: " << WorkByKindText(work) << '\n';
   if (!result.oneCoreRuns.empty()) {
     const Spread one = SpreadOf(result.OneCoreSpeeds());
-    out << "one core: median " << Printed("%.3f", one.median) << ", min " << Printed("%.3f", one.min) << ", max "
-        << Printed("%.3f", one.max) << ", spread " << Printed("%.2f", one.rangePercent)
-        << " %, coefficient of variation " << Printed("%.2f", one.variationPercent) << " %\n";
+    // On a machine of several kinds each figure is named by its kind, and
+    // their medians told together.
+    const bool kinds = !result.otherKinds.empty();
+    const auto figureLine = [&out, kinds](const std::string& kind, int processor, const Spread& s) {
+      out << "one core";
+      if (kinds) out << " on " << OneCoreOfKindText(kind) << " (processor " << processor << ")";
+      out << ": median " << Printed("%.3f", s.median) << ", min " << Printed("%.3f", s.min) << ", max "
+          << Printed("%.3f", s.max) << ", spread " << Printed("%.2f", s.rangePercent)
+          << " %, coefficient of variation " << Printed("%.2f", s.variationPercent) << " %\n";
+    };
+    figureLine(result.oneCoreKind, result.oneCoreProcessor, one);
+    if (kinds) {
+      std::vector<std::string> medians{Grouped(static_cast<uint64_t>(std::llround(one.median))) + " M/s on " +
+                                       OneCoreOfKindText(result.oneCoreKind)};
+      for (const OneCoreFigure& figure : result.otherKinds) {
+        const Spread other = SpreadOf(figure.Speeds());
+        figureLine(figure.kind, figure.processor, other);
+        medians.push_back(Grouped(static_cast<uint64_t>(std::llround(other.median))) + " M/s on " +
+                          OneCoreOfKindText(figure.kind));
+      }
+      out << "one core: " << Joined(medians, ", ") << '\n';
+    }
     if (one.median > 0) out << "all cores over one core: " << Printed("%.2f", spread.median / one.median) << '\n';
     const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);
     if (perCycle && onePerCycle) {

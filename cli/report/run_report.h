@@ -31,7 +31,13 @@ std::string WrongSumText(const WrongSum& wrongSum);
 
 // The first wrong run, every processor's figure first as it ran first, and
 // its first wrong sum (FirstWrongSum): "run 2 is invalid: pass 3, scene 5:
-// ..." or "one-core run 1 is invalid: ..."; "" for a valid result.
+// ..." or "one-core run 1 is invalid: ..." ("one-core run on an efficient
+// core 1 is invalid: ..." on a machine of several kinds); "" for a valid
+// result.
 std::string InvalidRunText(const BenchmarkResult& result);
+
+// "performance cores 71 % (16 processors), efficient cores 29 % (16
+// processors)": each kind's share of the work (WorkByKind), to the per cent.
+std::string WorkByKindText(const std::vector<KindWork>& work);
 
 }  // namespace orv::cli

@@ -19,7 +19,21 @@ std::string ScalingHeaderText(const ResultContext& context, const std::vector<in
   if (context.warmupPasses > 0) {
     text += " after " + Counted(static_cast<uint64_t>(context.warmupPasses), "untimed pass", "untimed passes");
   }
-  return text + "\n\n";
+  text += "\n";
+  // The order the threads take the processors in, where it begins something new.
+  if (!context.orderMarks.empty()) {
+    std::vector<std::string> marks;
+    for (const OrderMark& mark : context.orderMarks) {
+      marks.push_back("from thread " + std::to_string(mark.threads) + " " + OrderMarkText(mark));
+    }
+    text += "Order:      the fastest kind first, one processor a core before the SMT siblings; " +
+            Joined(marks, ", ") + "\n";
+  }
+  return text + "\n";
+}
+
+std::string OrderMarkText(const OrderMark& mark) {
+  return mark.smt ? KindCoresText(mark.kind) + "' SMT siblings" : KindCoresText(mark.kind);
 }
 
 std::string ScalingTableText(const BenchmarkResult& result) {
@@ -55,8 +69,8 @@ std::string ScalingProgressText(const ScalingProgress& progress) {
   return text;
 }
 
-std::string ScalingWrongSceneText(const WrongScene& wrongScene, int threads) {
-  return WrongSceneText(wrongScene) + " (" + Counted(static_cast<uint64_t>(threads), "thread", "threads") + ")";
+std::string ScalingWrongSceneText(const WrongScene& wrongScene, int threads, const MachineFacts& machine) {
+  return WrongSceneText(wrongScene, machine) + " (" + Counted(static_cast<uint64_t>(threads), "thread", "threads") + ")";
 }
 
 ChartData ScalingChartData(const BenchmarkResult& result) {
@@ -66,6 +80,7 @@ ChartData ScalingChartData(const BenchmarkResult& result) {
   chart.measuredLabel =
       "measured: median of " + Counted(static_cast<uint64_t>(result.context.passes), "pass", "passes");
   for (const RunRecord* run : result.CompleteRuns()) chart.points.push_back({run->threads, run->speed});
+  for (const OrderMark& mark : result.context.orderMarks) chart.marks.push_back({mark.threads, OrderMarkText(mark)});
   return chart;
 }
 

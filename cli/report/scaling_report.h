@@ -31,7 +31,11 @@ std::string ScalingSummaryText(const BenchmarkResult& result, size_t threadCount
 std::string ScalingProgressText(const ScalingProgress& progress);
 
 // A wrong scene's line, with the thread count it was seen at.
-std::string ScalingWrongSceneText(const WrongScene& wrongScene, int threads);
+// "efficient cores", "performance cores' SMT siblings": what the threads
+// take from the mark on.
+std::string OrderMarkText(const OrderMark& mark);
+
+std::string ScalingWrongSceneText(const WrongScene& wrongScene, int threads, const MachineFacts& machine = {});
 
 // The chart of the thread counts measured in full: its title, legend and points.
 ChartData ScalingChartData(const BenchmarkResult& result);

@@ -32,7 +32,15 @@ std::string StressHeaderText(const ResultContext& context, const std::vector<int
   return text;
 }
 
-std::string WrongSceneText(const WrongScene& mismatch) {
+std::string ProcessorOfKindText(int processor, const MachineFacts& machine) {
+  if (processor < 0) return "an unknown processor";
+  std::string text = "processor " + std::to_string(processor);
+  const CoreKind* kind = KindOfProcessor(machine, processor);
+  if (machine.coreKinds.size() > 1 && kind != nullptr) text += " (" + kind->name + ")";
+  return text;
+}
+
+std::string WrongSceneText(const WrongScene& mismatch, const MachineFacts& machine) {
   std::string text = "wrong count: pass " + std::to_string(mismatch.pass) + ", scene " +
                      std::to_string(mismatch.scene) + ": expected " + std::to_string(mismatch.expected) +
                      ", got " + std::to_string(mismatch.got);
@@ -41,7 +49,7 @@ std::string WrongSceneText(const WrongScene& mismatch) {
     const WrongRow& r = mismatch.rows[i];
     text += i == 0 ? "; " : ", ";
     text += "row " + std::to_string(r.row) + " on ";
-    text += r.processor >= 0 ? "processor " + std::to_string(r.processor) : std::string("an unknown processor");
+    text += ProcessorOfKindText(r.processor, machine);
     text += " (expected " + std::to_string(r.expected) + ", got " + std::to_string(r.got) + ")";
   }
   if (mismatch.rows.size() > shown) text += " and " + Counted(mismatch.rows.size() - shown, "more row", "more rows");
@@ -108,7 +116,7 @@ std::string StressSummaryText(const BenchmarkResult& result) {
     for (const auto& [processor, rows] : byProcessor) {
       if (!first) text += ", ";
       first = false;
-      text += processor >= 0 ? "processor " + std::to_string(processor) : std::string("unknown processor");
+      text += processor >= 0 ? ProcessorOfKindText(processor, result.context.machine) : std::string("unknown processor");
       text += ": " + std::to_string(rows);
     }
     text += "\n";

@@ -17,8 +17,14 @@ namespace orv::cli {
 // the duration.
 std::string StressHeaderText(const ResultContext& context, const std::vector<int>& processors);
 
-// One line: pass, scene, expected and got, and the rows and processors to blame.
-std::string WrongSceneText(const WrongScene& wrongScene);
+// One line: pass, scene, expected and got, and the rows and processors to
+// blame, each processor with its kind of core ("processor 17 (efficient)")
+// where the machine has several.
+std::string WrongSceneText(const WrongScene& wrongScene, const MachineFacts& machine = {});
+
+// "processor 17 (efficient)", "processor 3" on a machine of one kind, "an
+// unknown processor" for -1.
+std::string ProcessorOfKindText(int processor, const MachineFacts& machine);
 
 // The progress line: elapsed and remaining time, passes, the speed of the
 // last pass (left out while it is 0: nothing measured yet), errors so far.

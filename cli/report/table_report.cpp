@@ -5,6 +5,7 @@
 #include "cli/report/machine_report.h"
 #include "cli/engine/statistics.h"
 #include "cli/host/signals.h"
+#include "cli/report/run_report.h"
 #include "cli/report/text_format.h"
 
 namespace orv::cli {
@@ -51,6 +52,20 @@ void MarkdownLine(std::string& text, const std::vector<std::string>& cells) {
 }
 
 std::string KernelName(const ResultContext& context) { return std::string(FactsOf(context.kernel).name); }
+
+// A figure of a run's result: every processor's, or a one-core one with its
+// kind.
+struct FigureRows {
+  const std::vector<RunRecord>* runs;
+  bool oneCore;
+  std::string kind;
+};
+
+std::vector<FigureRows> FiguresOf(const BenchmarkResult& result) {
+  std::vector<FigureRows> figures{{&result.runs, false, ""}, {&result.oneCoreRuns, true, result.oneCoreKind}};
+  for (const OneCoreFigure& figure : result.otherKinds) figures.push_back({&figure.runs, true, figure.kind});
+  return figures;
+}
 
 
 // The machine's columns of every CSV row: its short form, the system and
@@ -125,12 +140,14 @@ std::string RunCsv(const BenchmarkResult& result) {
                                                             {"seconds", ""},
                                                             {"iterations", ""},
                                                             {"million_iterations_per_second", ""},
-                                                            {"valid", "", false}}) {
+                                                            {"valid", "", false},
+                                                            {"kind", "", false}}) {
     table.columns.push_back(column);
   }
   const std::vector<std::string> machine = MachineCells(context.machine);
-  for (const bool oneCore : {false, true}) {
-    const std::vector<RunRecord>& runs = oneCore ? result.oneCoreRuns : result.runs;
+  for (const FigureRows& figure : FiguresOf(result)) {
+    const bool oneCore = figure.oneCore;
+    const std::vector<RunRecord>& runs = *figure.runs;
     for (size_t i = 0; i < runs.size(); ++i) {
       const RunRecord& run = runs[i];
       std::vector<std::string> row{context.processor};
@@ -138,7 +155,7 @@ std::string RunCsv(const BenchmarkResult& result) {
       for (std::string cell : {KernelName(context), std::to_string(oneCore ? 1 : context.threads),
                                std::string(oneCore ? "true" : "false"), std::to_string(context.passes),
                                std::to_string(i + 1), Decimal(run.Seconds(), 9), std::to_string(run.iterations),
-                               Decimal(run.speed, 3), std::string(run.Valid() ? "true" : "false")}) {
+                               Decimal(run.speed, 3), std::string(run.Valid() ? "true" : "false"), figure.kind}) {
         row.push_back(std::move(cell));
       }
       table.rows.push_back(std::move(row));
@@ -156,19 +173,25 @@ std::string RunMarkdown(const BenchmarkResult& result) {
                    {"seconds", "Time [s]"},
                    {"speed", "Speed [M iter/s]"},
                    {"counts", "Counts", false}};
-  for (const bool oneCore : {false, true}) {
-    const std::vector<RunRecord>& runs = oneCore ? result.oneCoreRuns : result.runs;
+  const bool kinds = !result.otherKinds.empty();
+  for (const FigureRows& figure : FiguresOf(result)) {
+    const std::vector<RunRecord>& runs = *figure.runs;
     for (size_t i = 0; i < runs.size(); ++i) {
       const RunRecord& run = runs[i];
-      table.rows.push_back({(oneCore ? "one-core " : "") + std::to_string(i + 1), std::to_string(run.threads),
-                            Decimal(run.Seconds(), 6), Decimal(run.speed, 3), run.Valid() ? "valid" : "INVALID"});
+      std::string name = (figure.oneCore ? "one-core " : "") + std::to_string(i + 1);
+      if (figure.oneCore && kinds) name += " (" + figure.kind + ")";
+      table.rows.push_back({name, std::to_string(run.threads), Decimal(run.Seconds(), 6), Decimal(run.speed, 3),
+                            run.Valid() ? "valid" : "INVALID"});
     }
   }
   const std::string title =
       "**orvmark " + context.version + "**: " + context.processor + ", " + KernelText(context.kernel) + " kernel, " +
       Counted(static_cast<uint64_t>(context.StartedThreads()), "thread", "threads") + ", " +
       Counted(static_cast<uint64_t>(context.passes), "pass", "passes") + " of scenes 7..0 a run" +
-      (oneCoreToo ? "; then 1 thread alone, the one-core runs" : "") + "\n\n" + MachineParagraph(context.machine);
+      (oneCoreToo ? kinds ? "; then 1 thread alone on each kind of core, the one-core runs"
+                          : "; then 1 thread alone, the one-core runs"
+                  : "") +
+      "\n\n" + MachineParagraph(context.machine);
   const Spread spread = SpreadOf(result.Speeds());
   std::vector<std::string> notes;
   const std::optional<double> mhz = context.machine.MeasuredMhz();
@@ -177,7 +200,18 @@ std::string RunMarkdown(const BenchmarkResult& result) {
   if (oneCoreToo) {
     const Spread one = SpreadOf(result.OneCoreSpeeds());
     notes.push_back(SpreadText("All cores: median", spread));
-    notes.push_back(SpreadText("One core: median", one));
+    if (kinds) {
+      notes.push_back(SpreadText("One core on " + OneCoreOfKindText(result.oneCoreKind) + " (processor " +
+                                     std::to_string(result.oneCoreProcessor) + "): median",
+                                 one));
+      for (const OneCoreFigure& figure : result.otherKinds) {
+        notes.push_back(SpreadText("One core on " + OneCoreOfKindText(figure.kind) + " (processor " +
+                                       std::to_string(figure.processor) + "): median",
+                                   SpreadOf(figure.Speeds())));
+      }
+    } else {
+      notes.push_back(SpreadText("One core: median", one));
+    }
     if (one.median > 0) notes.push_back("All cores over one core: " + Decimal(spread.median / one.median, 2) + ".");
     const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);
     if (perCycle && onePerCycle) cycles += " on all, " + Decimal(*onePerCycle, 3) + " on one";
@@ -189,6 +223,8 @@ std::string RunMarkdown(const BenchmarkResult& result) {
               MhzText(context.machine.measuredMhzAfter) + " after";
   }
   notes.push_back("Iterations per cycle per processor: " + cycles + ".");
+  const std::vector<KindWork> work = result.WorkByKind();
+  if (work.size() > 1) notes.push_back("Work by kind: " + WorkByKindText(work) + ".");
   notes.push_back(result.Valid() ? "Every count valid: " + Grouped(result.ExpectedIterations()) + " iterations a run."
                                  : "INVALID: some counts are wrong; the speed is no benchmark figure.");
   return MarkdownText(title, table, notes);

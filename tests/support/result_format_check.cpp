@@ -65,10 +65,15 @@ bool OfType(const json& value, const std::string& type) {
       for (const auto& [key, item] : value.items()) all = all && item.is_number_integer();
       if (all) return true;
     }
-    if ((t == "array" || t == "array of numbers" || t == "array of strings") && value.is_array()) {
+    if ((t == "array" || t == "array of numbers" || t == "array of integers" || t == "array of strings") &&
+        value.is_array()) {
       if (t == "array") return true;
       bool all = true;
-      for (const json& item : value) all = all && (t == "array of numbers" ? item.is_number() : item.is_string());
+      for (const json& item : value) {
+        all = all && (t == "array of numbers"    ? item.is_number()
+                      : t == "array of integers" ? item.is_number_integer()
+                                                 : item.is_string());
+      }
       if (all) return true;
     }
   }

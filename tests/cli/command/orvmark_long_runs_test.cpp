@@ -124,6 +124,8 @@ void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<s
 
 // The machine's short form under the processor, in a header of labels 12 wide.
 const char* const MachinePattern = R"(Machine:    \S.*)";
+// The kinds of core under it: one on a machine whose processors are alike.
+const char* const CoreKindsPattern = R"(Core kinds: (1 kind|[2-9] kinds): \S.* \(processors [0-9][-0-9,]*.*\))";
 const char* const SystemPattern = R"(System:     Linux.*; orvmark [0-9.]+ built by (gcc|clang|unknown) \S+)";
 const char* const ClockPattern = R"(Clock:      (\d{1,3}(,\d{3})* MHz measured|not measured); \S.*)";
 
@@ -143,6 +145,7 @@ TEST_F(LongRuns, ShortStressRunIsValidWithItsSummaryAndJson) {
       R"(orvmark \S+ stress test)",
       R"(Processor:  .+)",
       MachinePattern,
+      CoreKindsPattern,
       SystemPattern,
       ClockPattern,
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",
@@ -626,6 +629,7 @@ TEST_F(LongRuns, ScalingTableJsonAndChartsFromOneThreadToEveryProcessor) {
       R"(orvmark \S+ scaling)",
       R"(Processor:  .+)",
       MachinePattern,
+      CoreKindsPattern,
       SystemPattern,
       ClockPattern,
       R"(Kernel:     (avx512|avx2|six-lane|pair) \(\S+\))",

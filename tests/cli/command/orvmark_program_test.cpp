@@ -221,6 +221,16 @@ TEST_F(Orvmark, HelpVersionAndInfo) {
         std::string("Default threads: ")}) {
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
   }
+  // The kinds of core, and where the one-core runs go: a processor of the
+  // mask, the first of each kind.
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\nCore kinds: +(1 kind|[2-9] kinds): \\S"))) << info.out;
+  std::smatch oneCore;
+  ASSERT_TRUE(std::regex_search(info.out, oneCore, std::regex("\nOne-core runs on: +processor ([0-9]+)")))
+      << info.out;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  sched_getaffinity(0, sizeof mask, &mask);
+  EXPECT_TRUE(CPU_ISSET(std::stoi(oneCore[1].str()), &mask)) << info.out;
   std::smatch picked;
   ASSERT_TRUE(std::regex_search(info.out, picked, std::regex("\nauto picks: +(\\S+)\n"))) << info.out;
   EXPECT_TRUE(IsAutoPick(picked[1].str())) << picked[1].str();
@@ -460,6 +470,7 @@ TEST_F(Orvmark, DefaultsReportForPeopleAndJsonAloneOnStandardOutput) {
       "orvmark [0-9]+\\.[0-9]+",
       "Processor: +\\S.*",
       "Machine: +\\S.*",
+      "Core kinds: +(1 kind|[2-9] kinds): \\S.* \\(processors [0-9][-0-9,]*.*\\)",
       "System: +Linux.*; orvmark [0-9.]+ built by (gcc|clang|unknown) \\S+",
       "Clock: +([0-9]{1,3}(,[0-9]{3})* MHz measured|not measured); \\S.*",
       "Logical processors: +[1-9][0-9]* used of [1-9][0-9]* available.*",

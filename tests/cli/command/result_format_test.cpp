@@ -77,6 +77,8 @@ TEST_F(ResultFormat, CheckFindsAnUndocumentedKeyAMissingOneAndAWrongType) {
        "run.machine.processors_allowed is 1.5, not integer"},
       {"null where none may be", [](json& j) { j["machine"]["build"]["compiler"] = nullptr; },
        "run.machine.build.compiler is null, not string"},
+      {"a number in an array of integers", [](json& j) { j["machine"]["core_kinds"][0]["processors"] = {0, 0.5}; },
+       "run.machine.core_kinds[].processors is [0,0.5], not array of integers"},
   };
   for (const Case& c : cases) {
     json changed = result;

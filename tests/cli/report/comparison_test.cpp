@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include <clocale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "cli/report/comparison.h"
 #include "cli/report/json_report.h"
 #include "cli/report/result_reader.h"
+#include "cli/report/run_report.h"
 #include "cli/report/table_report.h"
 #include "cli/report/text_format.h"
 #include "tests/cli/report/scaling_result.h"
@@ -599,11 +601,11 @@ TEST(Tables, RunAndScaling) {
   run.runs[1].wrongSums.push_back({1, 3, 10, 11});
   EXPECT_EQ(RunCsv(run),
             "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
-            "million_iterations_per_second,valid\n"
+            "million_iterations_per_second,valid,kind\n"
             "\"A processor, with a comma\",unknown maker,\"Linux, release unknown; orvmark  built by  \",,six-lane,15,"
-            "false,10,1,6.657166950,9989240250,1500.500,true\n"
+            "false,10,1,6.657166950,9989240250,1500.500,true,\n"
             "\"A processor, with a comma\",unknown maker,\"Linux, release unknown; orvmark  built by  \",,six-lane,15,"
-            "false,10,2,7.133904480,9989240250,1400.250,false\n");
+            "false,10,2,7.133904480,9989240250,1400.250,false,\n");
   EXPECT_EQ(RunMarkdown(run),
             "**orvmark 0.53**: A processor, with a comma, six-lane (SSE2) kernel, 15 threads, 10 passes of scenes "
             "7..0 a run\n"
@@ -637,14 +639,16 @@ TEST(Tables, RunAndScaling) {
   both.oneCoreRuns[0].speed = 100;
   both.oneCoreRuns[1].nanoseconds = 79913922000;
   both.oneCoreRuns[1].speed = 125;
+  both.oneCoreKind = "AMD EPYC";  // the one kind of a machine whose cores are alike
+  both.oneCoreProcessor = 0;
   const std::string cells = std::string("\"A processor, with a comma\",\"") + ToldMachineCells;
   EXPECT_EQ(RunCsv(both),
             "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
-            "million_iterations_per_second,valid\n" +
-                cells + "six-lane,15,false,10,1,6.657166950,9989240250,1500.500,true\n" + cells +
-                "six-lane,15,false,10,2,7.133904480,9989240250,1400.250,true\n" + cells +
-                "six-lane,1,true,10,1,99.892402000,9989240250,100.000,true\n" + cells +
-                "six-lane,1,true,10,2,79.913922000,9989240250,125.000,true\n");
+            "million_iterations_per_second,valid,kind\n" +
+                cells + "six-lane,15,false,10,1,6.657166950,9989240250,1500.500,true,\n" + cells +
+                "six-lane,15,false,10,2,7.133904480,9989240250,1400.250,true,\n" + cells +
+                "six-lane,1,true,10,1,99.892402000,9989240250,100.000,true,AMD EPYC\n" + cells +
+                "six-lane,1,true,10,2,79.913922000,9989240250,125.000,true,AMD EPYC\n");
   // Iterations per cycle: 1450.375 / 15 / 3100 and 112.5 / 1 / 3100.
   EXPECT_EQ(RunMarkdown(both),
             std::string("**orvmark 0.53**: A processor, with a comma, six-lane (SSE2) kernel, 15 threads, 10 passes "
@@ -692,6 +696,102 @@ TEST(Tables, RunAndScaling) {
             "Every count exact.\n");
 }
 
+// A machine of two kinds, processors 0-1 performance and 2 efficient: each
+// kind's one-core figure in the tables, the report and the JSON, named by
+// its kind, and the share of the work each kind did; compare matches the
+// kinds by their names.
+BenchmarkResult TwoKindsRun(double efficientSpeed) {
+  BenchmarkResult r = TimedRuns(KernelId::SixLane, {1500, 1500});
+  r.context.machine.coreKinds = {{"performance", {0, 1}, 1024, 5800.0}, {"efficient", {2}, 512, std::nullopt}};
+  // 3/4 of the work on the performance cores: 3,746,... of each run's.
+  r.runs[0].processorIterations = {{0, 3745965094}, {1, 3745965094}, {2, 2497310062}};
+  r.runs[1].processorIterations = {{0, 3745965094}, {1, 3745965094}, {2, 2497310062}};
+  const auto oneCore = [](double speed) {
+    std::vector<RunRecord> runs(3);
+    for (RunRecord& run : runs) {
+      run.threads = 1;
+      run.iterations = 9989240250u;
+      run.nanoseconds = static_cast<int64_t>(9989240250.0 / speed * 1000);
+      run.speed = speed;
+    }
+    return runs;
+  };
+  r.oneCoreRuns = oneCore(125);
+  r.oneCoreKind = "performance";
+  r.oneCoreProcessor = 0;
+  r.otherKinds = {{"efficient", 2, oneCore(efficientSpeed)}};
+  return r;
+}
+
+TEST(Kinds, EachKindsFigureAndShareInTheReportsAndCompareMatchesThemByName) {
+  const BenchmarkResult run = TwoKindsRun(50);
+  const std::string csv = RunCsv(run);
+  EXPECT_NE(csv.find(",six-lane,1,true,10,1,79.913922000,9989240250,125.000,true,performance\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",six-lane,1,true,10,3,199.784805000,9989240250,50.000,true,efficient\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",six-lane,15,false,10,2,6.659493500,9989240250,1500.000,true,\n"), std::string::npos) << csv;
+
+  const std::string markdown = RunMarkdown(run);
+  for (const char* line : {"kernel, 15 threads, 10 passes of scenes 7..0 a run; then 1 thread alone on each kind of "
+                           "core, the one-core runs\n",
+                           "| one-core 1 (performance) | 1 | 79.913922 | 125.000 | valid |\n",
+                           "| one-core 3 (efficient) | 1 | 199.784805 | 50.000 | valid |\n",
+                           "One core on a performance core (processor 0): median 125.000, min 125.000",
+                           "One core on an efficient core (processor 2): median 50.000, min 50.000",
+                           "Work by kind: performance cores 75 % (2 processors), efficient cores 25 % (1 "
+                           "processor).\n"}) {
+    EXPECT_NE(markdown.find(line), std::string::npos) << line << "\n" << markdown;
+  }
+
+  std::ostringstream summary;
+  PrintSummary(summary, run);
+  for (const char* line : {"work by kind: performance cores 75 % (2 processors), efficient cores 25 % (1 processor)\n",
+                           "one core on a performance core (processor 0): median 125.000",
+                           "one core on an efficient core (processor 2): median 50.000",
+                           "one core: 125 M/s on a performance core, 50 M/s on an efficient core\n"}) {
+    EXPECT_NE(summary.str().find(line), std::string::npos) << line << "\n" << summary.str();
+  }
+
+  const auto j = ResultJson(run);
+  EXPECT_EQ(j["machine"]["core_kinds"].dump(),
+            R"([{"name":"performance","processors":[0,1],"capacity":1024,"max_mhz":5800.0},)"
+            R"({"name":"efficient","processors":[2],"capacity":512,"max_mhz":null}])");
+  EXPECT_EQ(j["one_core"]["kind"], "performance");
+  EXPECT_EQ(j["one_core"]["processor"], 0);
+  ASSERT_EQ(j["one_core_other_kinds"].size(), 1u);
+  EXPECT_EQ(j["one_core_other_kinds"][0]["kind"], "efficient");
+  EXPECT_EQ(j["one_core_other_kinds"][0]["processor"], 2);
+  EXPECT_EQ(j["one_core_other_kinds"][0]["median_million_iterations_per_second"], 50.0);
+  ASSERT_EQ(j["work_by_kind"].size(), 2u);
+  EXPECT_EQ(j["work_by_kind"][0]["kind"], "performance");
+  EXPECT_EQ(j["work_by_kind"][0]["iterations"], 2 * 2 * uint64_t{3745965094});
+  EXPECT_DOUBLE_EQ(j["work_by_kind"][1]["share"].get<double>(), 2 * 2497310062.0 / (2 * 9989240250.0));
+
+  // The same machine with efficient cores twice as fast, against the first:
+  // the efficient kinds' figures compared with each other.
+  std::string error;
+  const std::optional<StoredResult> first = ReadStoredResult(Text(run), "a.json", error);
+  ASSERT_TRUE(first) << error;
+  const std::optional<StoredResult> other = ReadStoredResult(Text(TwoKindsRun(100)), "b.json", error);
+  ASSERT_TRUE(other) << error;
+  ASSERT_EQ(first->oneCoreKinds.size(), 2u);
+  EXPECT_EQ(first->oneCoreKinds[1].first, "efficient");
+  EXPECT_EQ(first->oneCoreKinds[1].second, (std::vector<double>{50, 50, 50}));
+  const Comparison c = CompareResults(*first, *other);
+  ASSERT_EQ(c.oneCoreKinds.size(), 2u);
+  EXPECT_EQ(c.oneCoreKinds[0].first, "performance");
+  EXPECT_DOUBLE_EQ(c.oneCoreKinds[0].second.medianRatio, 1.0);
+  EXPECT_EQ(c.oneCoreKinds[1].first, "efficient");
+  EXPECT_DOUBLE_EQ(c.oneCoreKinds[1].second.medianRatio, 2.0);
+  const std::string text = ComparisonText({*first, *other}, {c}, "0.56");
+  EXPECT_NE(text.find("     on efficient: ratio 2.000"), std::string::npos) << text;
+  // A result of one kind names none: nothing to match.
+  const std::optional<StoredResult> alike = ReadStoredResult(Text(TimedRuns(KernelId::SixLane, {1500})), "c", error);
+  ASSERT_TRUE(alike) << error;
+  EXPECT_TRUE(CompareResults(*first, *alike).oneCoreKinds.empty());
+}
+
 // A process that has set a locale with a decimal comma (as a program that
 // calls setlocale(LC_ALL, "") would under LC_ALL=de_DE.UTF-8) still writes
 // '.' into its files. The locale is had, or made, the POSIX way.
@@ -715,7 +815,7 @@ TEST(Tables, DecimalPointWhateverTheLocale) {
   const std::string markdown = ScalingMarkdown(test_scaling::Result(KernelId::Pair, "p", 1, {{1, {99.5}}}));
   std::locale::global(std::locale::classic());
   std::setlocale(LC_ALL, before.c_str());
-  EXPECT_NE(csv.find(",1500.500,true\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",1500.500,true,\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",3312.40,six-lane,"), std::string::npos) << csv;
   EXPECT_NE(markdown.find("| 1 | 99.5 | 1.00 | 100.0 % |\n"), std::string::npos) << markdown;
 }

@@ -3,6 +3,7 @@
 
 #include "cli/engine/scaling_run.h"
 #include "cli/host/signals.h"
+#include "cli/report/chart.h"
 #include "cli/report/json_report.h"
 #include "cli/report/scaling_report.h"
 #include "cli/report/stress_report.h"
@@ -216,6 +217,58 @@ TEST(StressReport, Json) {
     EXPECT_TRUE(partial[key].is_null()) << key;
   }
   EXPECT_EQ(partial["valid"], true);
+}
+
+// On a machine of several kinds each wrong row's processor is named with its
+// kind, in the lines, the summary and the JSON; on one of one kind, alone.
+TEST(StressReport, ProcessorsNamedWithTheirKindsWhereThereAreSeveral) {
+  BenchmarkResult run = FaultyRun(KernelId::SixLane, 15, std::chrono::seconds(10));
+  run.context.machine.coreKinds = {{"performance", {0, 1, 2, 3, 4, 5}, 1024, std::nullopt},
+                                   {"efficient", {6, 7, 8}, 400, std::nullopt}};
+  const std::string summary = StressSummaryText(run);
+  EXPECT_NE(summary.find("Wrong rows:  processor 5 (performance): 2, processor 7 (efficient): 1\n"), std::string::npos)
+      << summary;
+  const std::vector<WrongScene> wrong = run.WrongScenes();
+  EXPECT_NE(WrongSceneText(wrong[0], run.context.machine).find("on processor 5 (performance)"), std::string::npos)
+      << WrongSceneText(wrong[0], run.context.machine);
+  EXPECT_EQ(StressJson(run)["wrong_rows_by_kind"], nlohmann::ordered_json({{"performance", 2}, {"efficient", 1}}));
+
+  // One kind: the processors alone, as before kinds were told.
+  run.context.machine.coreKinds = {{"AMD EPYC", {0, 1, 2, 3, 4, 5, 6, 7, 8}, std::nullopt, std::nullopt}};
+  EXPECT_NE(StressSummaryText(run).find("Wrong rows:  processor 5: 2, processor 7: 1\n"), std::string::npos);
+  EXPECT_EQ(StressJson(run)["wrong_rows_by_kind"], nlohmann::ordered_json({{"AMD EPYC", 3}}));
+  // No kinds read: the rows' kind unknown.
+  run.context.machine.coreKinds.clear();
+  EXPECT_EQ(StressJson(run)["wrong_rows_by_kind"], nlohmann::ordered_json({{"unknown", 3}}));
+}
+
+// Where the order begins the SMT siblings and another kind: the header says
+// so, the JSON lists the order and the marks, and the chart draws each mark.
+TEST(Scaling, MarksOfTheOrderInTheHeaderJsonAndChart) {
+  BenchmarkResult result = test_scaling::Result(KernelId::Avx2, "p", 1,
+                                                {{1, {100}}, {2, {200}}, {4, {390}}, {6, {560}}, {8, {640}}});
+  result.context.processorOrder = {4, 5, 6, 0, 1, 2, 3, 7};
+  result.context.orderMarks = {{4, "Arm Cortex-A55", false}, {8, "Arm Cortex-A55", true}};
+  const std::string header = ScalingHeaderText(result.context, {1, 2, 3, 4, 7, 8});
+  EXPECT_NE(header.find("Order:      the fastest kind first, one processor a core before the SMT siblings; from "
+                        "thread 4 Arm Cortex-A55 cores, from thread 8 Arm Cortex-A55 cores' SMT siblings\n"),
+            std::string::npos)
+      << header;
+  const nlohmann::ordered_json json = ScalingJson(result);
+  EXPECT_EQ(json["processor_order"], nlohmann::ordered_json({4, 5, 6, 0, 1, 2, 3, 7}));
+  EXPECT_EQ(json["order_marks"].dump(), R"([{"threads":4,"kind":"Arm Cortex-A55","smt":false},)"
+                                        R"({"threads":8,"kind":"Arm Cortex-A55","smt":true}])");
+  const ChartData chart = ScalingChartData(result);
+  ASSERT_EQ(chart.marks.size(), 2u);
+  EXPECT_EQ(chart.marks[0].threads, 4);
+  EXPECT_EQ(chart.marks[1].label, "Arm Cortex-A55 cores' SMT siblings");
+  const std::optional<std::string> svg = RenderChart(chart, ChartFormat::Svg);
+  ASSERT_TRUE(svg);
+  EXPECT_NE(svg->find(">Arm Cortex-A55 cores' SMT siblings</text>"), std::string::npos) << *svg;
+
+  // No marks: no line of the order.
+  result.context.orderMarks.clear();
+  EXPECT_EQ(ScalingHeaderText(result.context, {1, 2}).find("Order:"), std::string::npos);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(SystemTopology, TheMeasuredClockGivesTheThreadItsAffinityBack) {
 }
 
 TEST(SystemTopology, TheMachineRecordIsWindowsOwn) {
-  const MachineFacts m = MachineFromSystem(-1);
+  const MachineFacts m = MachineFromSystem(-1, "a processor");
   EXPECT_EQ(m.system, "Windows");
   EXPECT_EQ(m.processorsOnline, static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
   ASSERT_TRUE(m.osRelease);

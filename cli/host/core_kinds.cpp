@@ -74,7 +74,8 @@ Split SplitOf(const Facts& facts) {
   const bool otherKnown = AnyHas(facts, &ProcessorKindFacts::hybridType) || AnyHas(facts, &ProcessorKindFacts::part) ||
                           AnyHas(facts, &ProcessorKindFacts::capacity) ||
                           AnyHas(facts, &ProcessorKindFacts::efficiencyClass);
-  if (!otherKnown && TellsApart(facts, &ProcessorKindFacts::maxMhz) && ClockKinds(facts).rbegin()->second > 0) {
+  // The lowest maximum's kind is the last.
+  if (!otherKnown && TellsApart(facts, &ProcessorKindFacts::maxMhz) && ClockKinds(facts).begin()->second > 0) {
     return Split::Clock;
   }
   return Split::Nothing;

@@ -3,10 +3,7 @@
 // give absent facts), the processor's identity against /proc/cpuinfo and
 // the measured clock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,12 +15,11 @@
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor.h"
 #include "cli/host/processor_budget.h"
+#include "tests/support/file_tree.h"
 #include "tests/support/text_files.h"
 
 namespace orv::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ProcessorListOf, ReadsRangesAndSinglesAndRefusesTheRest) {
   struct Case {
@@ -65,25 +61,7 @@ TEST(CacheBytesOf, ReadsSysfsSizes) {
   for (const Case& c : cases) EXPECT_EQ(CacheBytesOf(c.text), c.bytes) << '"' << c.text << '"';
 }
 
-// A root directory of files, each written as given.
-class FakeRoot {
- public:
-  explicit FakeRoot(const std::map<std::string, std::string>& files) {
-    root_ = fs::temp_directory_path() / ("orvmark-machine-test-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(root_);
-    for (const auto& [path, text] : files) {
-      fs::create_directories((root_ / path).parent_path());
-      std::ofstream(root_ / path) << text;
-    }
-  }
-  ~FakeRoot() { fs::remove_all(root_); }
-  const fs::path& Path() const { return root_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path root_;
-};
+using test_files::FakeRoot;
 
 const std::string Cpu = "sys/devices/system/cpu/";
 

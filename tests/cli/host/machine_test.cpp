@@ -15,6 +15,7 @@
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor.h"
 #include "cli/host/processor_budget.h"
+#include "cli/host/thread_binding.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/text_files.h"
 
@@ -220,6 +221,25 @@ TEST(ProcessorIdentity, AgreesWithTheKernelsCpuinfo) {
   EXPECT_EQ(identity.stepping, std::stoi(CpuinfoField("stepping").value_or("-1")));
   const std::string flags = " " + CpuinfoField("flags").value_or("") + " ";
   EXPECT_EQ(identity.virtualMachine, flags.find(" hypervisor ") != std::string::npos);
+}
+
+// The kernel lists CPUID's hybrid bit among the flags as "hybrid_cpu". A
+// part of one kind tells no core type; a hybrid one tells each processor's.
+TEST(ProcessorIdentity, IsHybridAsTheKernelSaysWithACoreTypeOnlyThere) {
+  const std::optional<std::string> flags = CpuinfoField("flags");
+  if (!flags) GTEST_SKIP() << "/proc/cpuinfo lists no flags here";
+  const bool hybrid = (" " + *flags + " ").find(" hybrid_cpu ") != std::string::npos;
+  EXPECT_EQ(ProcessorIsHybrid(), hybrid);
+  if (!hybrid) {
+    EXPECT_FALSE(CoreTypeOfThisProcessor());
+    return;
+  }
+  for (const int n : AffinityProcessors()) {
+    const TemporaryBinding binding(n);
+    ASSERT_TRUE(binding.Bound()) << n;
+    const std::optional<std::string> type = CoreTypeOfThisProcessor();
+    EXPECT_TRUE(type == "performance" || type == "efficient") << n;
+  }
 }
 #else
 // Without CPUID nothing of the identity is known: absent, never guessed

@@ -339,13 +339,8 @@ TEST(ProcessorKindFactsFromFiles, ReadsEachFieldAndLeavesTheUnreadableAbsent) {
 // A processor's facts in a line of a table.
 ProcessorKindFacts Facts(int processor, std::optional<int> core, std::optional<std::string> hybridType = {},
                          std::optional<std::string> part = {}, std::optional<int> efficiencyClass = {}) {
-  ProcessorKindFacts f;
-  f.processor = processor;
-  f.core = core;
-  f.hybridType = hybridType;
-  f.part = part;
-  f.efficiencyClass = efficiencyClass;
-  return f;
+  return {.processor = processor, .core = core, .hybridType = hybridType, .part = part, .capacity = {},
+          .highestPerf = {}, .maxMhz = {}, .efficiencyClass = efficiencyClass};
 }
 
 TEST(ProcessorOrderOf, CasesTheTreesDoNotReach) {

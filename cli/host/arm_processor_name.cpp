@@ -23,8 +23,9 @@ struct Part {
   std::string_view name;
 };
 
-// The cores of today's cloud servers, workstations and single-board
-// computers. Apple's cores under Linux are told apart by chip and by kind
+// The cores of today's cloud servers, workstations, single-board computers
+// and phones (whose big, middle and LITTLE clusters are told apart by their
+// parts). Apple's cores under Linux are told apart by chip and by kind
 // (Icestorm and Blizzard the efficiency cores, Firestorm and Avalanche the
 // performance ones). Ampere Altra is built of Neoverse N1 cores and reports
 // them (implementer Arm); AmpereOne has Ampere's own.
@@ -32,7 +33,10 @@ constexpr Part Parts[] = {
     {0x41, 0xd03, "Cortex-A53"},     {0x41, 0xd05, "Cortex-A55"},     {0x41, 0xd07, "Cortex-A57"},
     {0x41, 0xd08, "Cortex-A72"},     {0x41, 0xd0b, "Cortex-A76"},     {0x41, 0xd0c, "Neoverse N1"},
     {0x41, 0xd40, "Neoverse V1"},    {0x41, 0xd44, "Cortex-X1"},      {0x41, 0xd49, "Neoverse N2"},
-    {0x41, 0xd4f, "Neoverse V2"},
+    {0x41, 0xd4f, "Neoverse V2"},    {0x41, 0xd41, "Cortex-A78"},     {0x41, 0xd46, "Cortex-A510"},
+    {0x41, 0xd47, "Cortex-A710"},    {0x41, 0xd48, "Cortex-X2"},      {0x41, 0xd4d, "Cortex-A715"},
+    {0x41, 0xd4e, "Cortex-X3"},      {0x41, 0xd80, "Cortex-A520"},    {0x41, 0xd81, "Cortex-A720"},
+    {0x41, 0xd82, "Cortex-X4"},
     {0x61, 0x022, "M1 Icestorm"},    {0x61, 0x023, "M1 Firestorm"},   {0x61, 0x024, "M1 Pro Icestorm"},
     {0x61, 0x025, "M1 Pro Firestorm"}, {0x61, 0x028, "M1 Max Icestorm"}, {0x61, 0x029, "M1 Max Firestorm"},
     {0x61, 0x032, "M2 Blizzard"},    {0x61, 0x033, "M2 Avalanche"},

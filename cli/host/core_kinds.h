@@ -51,7 +51,9 @@ struct ProcessorKindFacts {
 // Where the order a run takes the processors in starts something new: the
 // processor numbered `threads` (from 1) is the first of another kind
 // (smt false) or the first SMT sibling of a core of its kind already taken
-// (smt true).
+// (smt true). The order's first processor starts nothing new and has no
+// mark; each kind has at most one of each (a core's third processor and
+// later are not marked), and the processors no kind lists, at the end, none.
 struct OrderMark {
   int threads = 0;
   std::string kind;
@@ -75,11 +77,20 @@ struct ProcessorOrder {
 // their part (and, where one part comes at two capacities, the capacity),
 // their capacity, their efficiency class, and, where none of those is known,
 // their cpufreq maximum (maxima within 15 % of the next higher one are one
-// kind). CPPC rankings never make kinds: they rank the cores of a kind.
+// kind). A field tells them apart where every processor has it and they do
+// not all have the same; one that some processors lack tells nothing, and
+// the clocks are asked only where no processor has any of the others. CPPC
+// rankings never make kinds: they rank the cores of a kind.
 // Kinds are ranked by capacity (or highest_perf), else their maximum clock,
 // else performance before efficient and the higher efficiency class first,
-// else by their lowest processor. `allAlikeName` names the one kind of a
-// machine where nothing tells processors apart (the processor's brand).
+// else by their lowest processor; each of these only where every kind has
+// it. `allAlikeName` names the one kind of a machine where nothing tells
+// processors apart (the processor's brand), unless its processors all name
+// one part. Kinds told apart by part are named by it ("Arm Cortex-A76", and
+// "Arm Cortex-A715 (capacity 870)" where the part comes at two capacities),
+// by hybrid type by that ("performance", "efficient"); the others by their
+// rank: "performance", then "middle" (or "middle 1", "middle 2", ...), and
+// the slowest "efficient". No facts, no kinds.
 std::vector<CoreKind> CoreKindsOf(const std::vector<ProcessorKindFacts>& facts, const std::string& allAlikeName);
 
 // The kinds of these facts (CoreKindsOf), and the allowed processors in the
@@ -87,15 +98,23 @@ std::vector<CoreKind> CoreKindsOf(const std::vector<ProcessorKindFacts>& facts, 
 // first one processor of each core, the cores by their highest_perf (the
 // preferred first), then capacity and clock, then their lowest processor
 // number, then the second processor of each core in the same order, and so
-// on. An allowed processor the facts do not name comes last, in its order
-// in `allowed`; with no facts at all, `allowed` as it is and one kind of
-// those processors.
+// on; a processor whose core is not known is a core of its own. An allowed
+// processor the facts do not name comes last, in its order in `allowed`;
+// with no facts at all, `allowed` as it is and one kind named `allAlikeName`
+// that lists the allowed processors (ascending), its capacity and clock
+// absent (none where none is allowed).
 ProcessorOrder ProcessorOrderOf(const std::vector<ProcessorKindFacts>& facts, const std::vector<int>& allowed,
                                 const std::string& allAlikeName);
 
-// The same from this system's own sources (Linux: /sys, with CPUID's core
-// type on a hybrid x86 part where the PMU lists are absent; Windows: the
-// processor topology's efficiency classes).
+// What this system's own sources tell of each online processor (Linux: /sys,
+// with CPUID's core type on a hybrid x86 part where the PMU lists are absent,
+// asked of each of the `allowed` processors with the calling thread bound to
+// it; Windows: the processor topology's cores and efficiency classes). Each
+// system's file (core_kinds_posix.cpp, core_kinds_win32.cpp) says more.
+std::vector<ProcessorKindFacts> ReadProcessorKindFacts(const std::vector<int>& allowed);
+
+// The same from this system's own sources: ProcessorOrderOf of
+// ReadProcessorKindFacts. The machine record's coreKinds are its kinds.
 ProcessorOrder ReadProcessorOrder(const std::vector<int>& allowed, const std::string& allAlikeName);
 
 }  // namespace orv::cli

@@ -33,8 +33,9 @@ BuildFacts BuildOfThisProgram(const std::string& version) {
 
 MachineFacts ReadMachine(int processor, int processorsAllowed, std::optional<int> cpuQuotaProcessors,
                          const std::string& version) {
-  MachineFacts facts = MachineFromSystem(processor);
-  facts.brand = ProcessorBrand();
+  const std::string brand = ProcessorBrand();
+  MachineFacts facts = MachineFromSystem(processor, brand);
+  facts.brand = brand;
   const ProcessorIdentity identity = ReadProcessorIdentity();
   facts.vendor = identity.vendor;
   facts.family = identity.family;

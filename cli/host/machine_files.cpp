@@ -1,5 +1,7 @@
 #include "cli/host/machine_files.h"
 
+#include "cli/host/core_kinds_files.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -13,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file's text with blanks and line ends at either end removed; none
-// where it cannot be read or is empty.
-std::optional<std::string> Text(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A whole number that is all of the text.
 std::optional<int64_t> Whole(const std::string& text) {
   int64_t value = 0;
@@ -35,22 +24,11 @@ std::optional<int64_t> Whole(const std::string& text) {
   return value;
 }
 
-std::optional<int64_t> WholeIn(const fs::path& file) {
-  const std::optional<std::string> text = Text(file);
-  return text ? Whole(*text) : std::nullopt;
-}
-
 // "1" true, "0" false.
 std::optional<bool> FlagIn(const fs::path& file) {
   const std::optional<int64_t> value = WholeIn(file);
   if (!value || *value > 1) return std::nullopt;
   return *value == 1;
-}
-
-std::optional<double> MhzIn(const fs::path& file) {
-  const std::optional<int64_t> kHz = WholeIn(file);
-  if (!kHz || *kHz == 0) return std::nullopt;
-  return static_cast<double>(*kHz) / 1000.0;
 }
 
 // The value of the first "NAME<blanks>: VALUE" line of a /proc file.
@@ -72,7 +50,7 @@ std::optional<std::string> FieldOf(const fs::path& file, const std::string& name
 }
 
 std::optional<int> CountIn(const fs::path& file) {
-  const std::optional<std::string> text = Text(file);
+  const std::optional<std::string> text = TextIn(file);
   if (!text) return std::nullopt;
   const std::optional<std::vector<int>> list = ProcessorListOf(*text);
   if (!list || list->empty()) return std::nullopt;
@@ -100,8 +78,8 @@ void ReadCaches(const fs::path& cache, MachineFacts& facts) {
   for (const fs::directory_entry& index : fs::directory_iterator(cache, error)) {
     if (index.path().filename().string().rfind("index", 0) != 0) continue;
     const std::optional<int64_t> level = WholeIn(index.path() / "level");
-    const std::optional<std::string> type = Text(index.path() / "type");
-    const std::optional<std::string> size = Text(index.path() / "size");
+    const std::optional<std::string> type = TextIn(index.path() / "type");
+    const std::optional<std::string> size = TextIn(index.path() / "size");
     if (!level || !type || !size) continue;
     const std::optional<int64_t> bytes = CacheBytesOf(*size);
     if (!bytes) continue;
@@ -112,6 +90,28 @@ void ReadCaches(const fs::path& cache, MachineFacts& facts) {
 }
 
 }  // namespace
+
+std::optional<std::string> TextIn(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::optional<int64_t> WholeIn(const fs::path& file) {
+  const std::optional<std::string> text = TextIn(file);
+  return text ? Whole(*text) : std::nullopt;
+}
+
+std::optional<double> MhzIn(const fs::path& file) {
+  const std::optional<int64_t> kHz = WholeIn(file);
+  if (!kHz || *kHz == 0) return std::nullopt;
+  return static_cast<double>(*kHz) / 1000.0;
+}
 
 std::optional<std::vector<int>> ProcessorListOf(const std::string& text) {
   std::vector<int> processors;
@@ -152,13 +152,13 @@ std::optional<int64_t> CacheBytesOf(const std::string& text) {
   return *value * unit;
 }
 
-MachineFacts MachineFromFiles(const fs::path& root, int processor) {
+MachineFacts MachineFromFiles(const fs::path& root, int processor, const std::string& allAlikeName) {
   MachineFacts facts;
   const fs::path cpus = root / "sys/devices/system/cpu";
   facts.microcode = FieldOf(root / "proc/cpuinfo", "microcode");
 
   std::vector<int> online;
-  if (const std::optional<std::string> text = Text(cpus / "online")) {
+  if (const std::optional<std::string> text = TextIn(cpus / "online")) {
     if (const std::optional<std::vector<int>> list = ProcessorListOf(*text)) online = *list;
   }
   if (!online.empty()) facts.processorsOnline = static_cast<int>(online.size());
@@ -171,7 +171,7 @@ MachineFacts MachineFromFiles(const fs::path& root, int processor) {
   ReadCaches(own / "cache", facts);
   facts.baseMhz = MhzIn(own / "cpufreq/base_frequency");
   facts.maxMhz = MhzIn(own / "cpufreq/cpuinfo_max_freq");
-  facts.governor = Text(own / "cpufreq/scaling_governor");
+  facts.governor = TextIn(own / "cpufreq/scaling_governor");
   facts.boost = FlagIn(cpus / "cpufreq/boost");
   if (!facts.boost) {
     if (const std::optional<bool> noTurbo = FlagIn(cpus / "intel_pstate/no_turbo")) facts.boost = !*noTurbo;
@@ -186,7 +186,8 @@ MachineFacts MachineFromFiles(const fs::path& root, int processor) {
       facts.memoryBytes = *kB * 1024;
     }
   }
-  facts.osRelease = Text(root / "proc/sys/kernel/osrelease");
+  facts.osRelease = TextIn(root / "proc/sys/kernel/osrelease");
+  facts.coreKinds = CoreKindsOf(ProcessorKindFactsFromFiles(root), allAlikeName);
   return facts;
 }
 

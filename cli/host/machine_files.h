@@ -21,6 +21,14 @@ std::optional<std::vector<int>> ProcessorListOf(const std::string& text);
 // A cache size as sysfs writes it ("48K", "32768K", "2M", "512"), in bytes.
 std::optional<int64_t> CacheBytesOf(const std::string& text);
 
+// One file of /proc or /sys: its text with blanks and line ends at either
+// end removed (none where it cannot be read or is empty); a whole number
+// that is all of it (none for a negative one); a frequency in kHz as MHz
+// (none for 0).
+std::optional<std::string> TextIn(const std::filesystem::path& file);
+std::optional<int64_t> WholeIn(const std::filesystem::path& file);
+std::optional<double> MhzIn(const std::filesystem::path& file);
+
 // From the files under root:
 //   microcode      proc/cpuinfo, the first "microcode" line
 //   online         sys/devices/system/cpu/online
@@ -35,8 +43,11 @@ std::optional<int64_t> CacheBytesOf(const std::string& text);
 //                  sys/devices/system/cpu/intel_pstate/no_turbo
 //   memory         proc/meminfo, MemTotal (kB)
 //   release        proc/sys/kernel/osrelease
+//   core kinds     CoreKindsOf the files' facts (ProcessorKindFactsFromFiles),
+//                  the one kind of processors all alike named `allAlikeName`
 // P is `processor`, or the first online processor for -1. The fields not
 // listed here are left as they are in a MachineFacts{}.
-MachineFacts MachineFromFiles(const std::filesystem::path& root, int processor);
+MachineFacts MachineFromFiles(const std::filesystem::path& root, int processor,
+                              const std::string& allAlikeName = "unknown processor");
 
 }  // namespace orv::cli

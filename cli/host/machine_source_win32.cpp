@@ -2,6 +2,8 @@
 //   system         "Windows"
 //   processors, cores, sockets, NUMA nodes, SMT, caches
 //                  GetLogicalProcessorInformationEx (SystemProcessorTopology)
+//   core kinds     the same: its cores' efficiency classes, as the runs'
+//                  order has them (ReadProcessorOrder)
 //   memory         GlobalMemoryStatusEx, ullTotalPhys
 //   release        RtlGetVersion (ntdll, looked up at run time: GetVersionEx
 //                  answers what the program's manifest claims, not the
@@ -16,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/host/core_kinds.h"
 #include "cli/host/machine_source.h"
 #include "cli/host/machine_topology.h"
+#include "cli/host/processor_budget.h"
 #include "cli/host/processor_topology_win32.h"
 
 namespace orv::cli {
@@ -97,13 +101,14 @@ std::optional<double> BaseMhz(const ProcessorTopology& topology, int processor) 
 
 }  // namespace
 
-MachineFacts MachineFromSystem(int processor) {
+MachineFacts MachineFromSystem(int processor, const std::string& allAlikeName) {
   MachineFacts facts;
   facts.system = "Windows";
   if (const std::optional<ProcessorTopology>& topology = SystemProcessorTopology()) {
     SetTopologyFacts(*topology, processor, facts);
     facts.baseMhz = BaseMhz(*topology, processor);
   }
+  facts.coreKinds = ReadProcessorOrder(AffinityProcessors(), allAlikeName).kinds;
   facts.memoryBytes = MemoryBytes();
   facts.osRelease = WindowsRelease();
   return facts;

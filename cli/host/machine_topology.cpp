@@ -21,4 +21,16 @@ void SetTopologyFacts(const ProcessorTopology& topology, int processor, MachineF
   }
 }
 
+std::vector<ProcessorKindFacts> KindFactsOfTopology(const ProcessorTopology& topology) {
+  std::vector<ProcessorKindFacts> facts;
+  for (const TopologyProcessor& p : topology.Processors()) {
+    ProcessorKindFacts f;
+    f.processor = p.number;
+    if (p.core >= 0) f.core = p.core;
+    f.efficiencyClass = p.efficiencyClass;
+    facts.push_back(f);
+  }
+  return facts;
+}
+
 }  // namespace orv::cli

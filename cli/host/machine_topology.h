@@ -1,8 +1,11 @@
 // The processor facts of a machine from its processor topology (Windows'):
-// the counts of processors, cores, packages and NUMA nodes, SMT, and the
-// caches of one processor.
+// the counts of processors, cores, packages and NUMA nodes, SMT, the caches
+// of one processor, and what tells each processor's kind.
 #pragma once
 
+#include <vector>
+
+#include "cli/host/core_kinds.h"
 #include "cli/host/machine.h"
 #include "cli/host/processor_topology.h"
 
@@ -15,5 +18,10 @@ namespace orv::cli {
 // level-3 unified (or data) caches. Counts of zero (no such records) stay
 // absent.
 void SetTopologyFacts(const ProcessorTopology& topology, int processor, MachineFacts& facts);
+
+// One ProcessorKindFacts for each active processor, in the order of their
+// numbers: its core (the index of its core record, absent where none names
+// it) and its core's efficiency class; nothing else is known.
+std::vector<ProcessorKindFacts> KindFactsOfTopology(const ProcessorTopology& topology);
 
 }  // namespace orv::cli

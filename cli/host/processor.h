@@ -2,7 +2,8 @@
 // file per architecture, chosen by the build (processor_x86.cpp: CPUID's
 // brand string, vendor, family, model, stepping and hypervisor bit;
 // processor_aarch64.cpp: the name made from the MIDR; processor_other.cpp:
-// nothing). Each leaves absent what it cannot ask.
+// nothing; the kind of core, which only x86 asks here: an ARM processor's
+// kinds come from its parts in /sys). Each leaves absent what it cannot ask.
 #pragma once
 
 #include <optional>
@@ -23,5 +24,15 @@ struct ProcessorIdentity {
 };
 
 ProcessorIdentity ReadProcessorIdentity();
+
+// The processor says it mixes kinds of core (x86: CPUID leaf 7, EDX bit 15,
+// a hybrid part); false where it says not, or says nothing.
+bool ProcessorIsHybrid();
+
+// On a hybrid part, the kind of the core the calling thread runs on:
+// "performance" or "efficient" (x86: CPUID leaf 0x1A, the core type in EAX
+// bits 31..24, 0x40 a Core, 0x20 an Atom); none where the processor does not
+// tell it. The caller binds the thread to the processor it asks about.
+std::optional<std::string> CoreTypeOfThisProcessor();
 
 }  // namespace orv::cli

@@ -5,7 +5,8 @@
 // an MRS of it where AT_HWCAP has HWCAP_CPUID; "unknown processor"
 // otherwise. Its identity: nothing is asked here (no vendor string, family
 // or model as x86 has them; the implementer and part are in the name), so
-// every field is absent.
+// every field is absent. Its kind of core: not asked (an ARM machine's kinds
+// are its parts and capacities in /sys, core_kinds_files.h).
 #include <sys/auxv.h>
 
 #include <fstream>
@@ -53,5 +54,9 @@ std::string ProcessorBrand() {
 }
 
 ProcessorIdentity ReadProcessorIdentity() { return {}; }
+
+bool ProcessorIsHybrid() { return false; }
+
+std::optional<std::string> CoreTypeOfThisProcessor() { return std::nullopt; }
 
 }  // namespace orv::cli

@@ -3,7 +3,9 @@
 // leaf 0; family, model and stepping from leaf 1's EAX with the extended
 // fields added as both makers define them (the extended family is added only
 // to family 15, the extended model only for families 6 and 15); the
-// hypervisor bit, leaf 1 ECX bit 31, which a virtual machine's processor sets.
+// hypervisor bit, leaf 1 ECX bit 31, which a virtual machine's processor sets;
+// the hybrid bit, leaf 7 EDX bit 15, and on a hybrid part the core type of
+// leaf 0x1A.
 #include <cstring>
 
 #include "cli/host/processor.h"
@@ -50,6 +52,22 @@ ProcessorIdentity ReadProcessorIdentity() {
   constexpr uint32_t HypervisorBit = 1u << 31;
   identity.virtualMachine = (leaf1.ecx & HypervisorBit) != 0;
   return identity;
+}
+
+bool ProcessorIsHybrid() {
+  constexpr uint32_t HybridBit = 1u << 15;
+  // Leaf 0 gives the highest standard leaf.
+  return Cpuid(0, 0).eax >= 7 && (Cpuid(7, 0).edx & HybridBit) != 0;
+}
+
+std::optional<std::string> CoreTypeOfThisProcessor() {
+  constexpr uint32_t CoreTypeLeaf = 0x1A;
+  constexpr uint32_t IntelAtom = 0x20, IntelCore = 0x40;
+  if (Cpuid(0, 0).eax < CoreTypeLeaf || !ProcessorIsHybrid()) return std::nullopt;
+  const uint32_t type = Cpuid(CoreTypeLeaf, 0).eax >> 24;
+  if (type == IntelCore) return "performance";
+  if (type == IntelAtom) return "efficient";
+  return std::nullopt;
 }
 
 }  // namespace orv::cli

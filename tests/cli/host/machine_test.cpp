@@ -3,10 +3,7 @@
 // give absent facts), the processor's identity against /proc/cpuinfo and
 // the measured clock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,12 +15,12 @@
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor.h"
 #include "cli/host/processor_budget.h"
+#include "cli/host/thread_binding.h"
+#include "tests/support/file_tree.h"
 #include "tests/support/text_files.h"
 
 namespace orv::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ProcessorListOf, ReadsRangesAndSinglesAndRefusesTheRest) {
   struct Case {
@@ -65,25 +62,7 @@ TEST(CacheBytesOf, ReadsSysfsSizes) {
   for (const Case& c : cases) EXPECT_EQ(CacheBytesOf(c.text), c.bytes) << '"' << c.text << '"';
 }
 
-// A root directory of files, each written as given.
-class FakeRoot {
- public:
-  explicit FakeRoot(const std::map<std::string, std::string>& files) {
-    root_ = fs::temp_directory_path() / ("orvmark-machine-test-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(root_);
-    for (const auto& [path, text] : files) {
-      fs::create_directories((root_ / path).parent_path());
-      std::ofstream(root_ / path) << text;
-    }
-  }
-  ~FakeRoot() { fs::remove_all(root_); }
-  const fs::path& Path() const { return root_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path root_;
-};
+using test_files::FakeRoot;
 
 const std::string Cpu = "sys/devices/system/cpu/";
 
@@ -242,6 +221,25 @@ TEST(ProcessorIdentity, AgreesWithTheKernelsCpuinfo) {
   EXPECT_EQ(identity.stepping, std::stoi(CpuinfoField("stepping").value_or("-1")));
   const std::string flags = " " + CpuinfoField("flags").value_or("") + " ";
   EXPECT_EQ(identity.virtualMachine, flags.find(" hypervisor ") != std::string::npos);
+}
+
+// The kernel lists CPUID's hybrid bit among the flags as "hybrid_cpu". A
+// part of one kind tells no core type; a hybrid one tells each processor's.
+TEST(ProcessorIdentity, IsHybridAsTheKernelSaysWithACoreTypeOnlyThere) {
+  const std::optional<std::string> flags = CpuinfoField("flags");
+  if (!flags) GTEST_SKIP() << "/proc/cpuinfo lists no flags here";
+  const bool hybrid = (" " + *flags + " ").find(" hybrid_cpu ") != std::string::npos;
+  EXPECT_EQ(ProcessorIsHybrid(), hybrid);
+  if (!hybrid) {
+    EXPECT_FALSE(CoreTypeOfThisProcessor());
+    return;
+  }
+  for (const int n : AffinityProcessors()) {
+    const TemporaryBinding binding(n);
+    ASSERT_TRUE(binding.Bound()) << n;
+    const std::optional<std::string> type = CoreTypeOfThisProcessor();
+    EXPECT_TRUE(type == "performance" || type == "efficient") << n;
+  }
 }
 #else
 // Without CPUID nothing of the identity is known: absent, never guessed

@@ -425,6 +425,45 @@ TEST(SetTopologyFacts, GivesTheMachineRecordTheCountsAndTheMeasuredProcessorsCac
   }
 }
 
+// Windows' kinds from the buffer: the hybrid part's efficiency classes 1
+// and 0 are two kinds, the higher first, its cores before their second
+// threads; a part of one class is one kind; processors that no core record
+// names are cores of their own.
+TEST(KindFactsOfTopology, GivesTheKindsOfTheEfficiencyClasses) {
+  struct Case {
+    const char* what;
+    Machine machine;
+    std::vector<CoreKind> kinds;
+    std::vector<int> order;
+    std::vector<OrderMark> marks;
+  };
+  LayoutWriter groupsOnly;
+  groupsOnly.Groups({Bits(0, 3)});
+  const std::vector<int> hybridOrder = {0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  const Case cases[] = {
+      {"classes 1 and 0", Hybrid(),
+       {{"performance", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, {}},
+        {"efficient", {12, 13, 14, 15, 16, 17, 18, 19}, {}, {}}},
+       hybridOrder, {{7, "performance", true}, {13, "efficient", false}}},
+      {"one class", OneGroupOf16(),
+       {{"a processor", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}, {}}},
+       {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}, {{9, "a processor", true}}},
+      {"no core records", {"groups only", groupsOnly, 0, 0, false, 0, 0, {}, {}, {}, {}, 0, {}},
+       {{"a processor", {0, 1, 2}, {}, {}}}, {0, 1, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<ProcessorTopology> t = c.machine.buffer.Read();
+    ASSERT_TRUE(t);
+    std::vector<int> every;
+    for (const TopologyProcessor& p : t->Processors()) every.push_back(p.number);
+    const ProcessorOrder order = ProcessorOrderOf(KindFactsOfTopology(*t), every, "a processor");
+    EXPECT_EQ(order.kinds, c.kinds);
+    EXPECT_EQ(order.processors, c.order);
+    EXPECT_EQ(order.marks, c.marks);
+  }
+}
+
 TEST(ProcessorTopology, RefusesBuffersThatRunPastTheirEnd) {
   struct Case {
     const char* why;

@@ -1,8 +1,9 @@
 // Windows: the processor topology, the process's processors, the binding of
 // a thread and the machine record as the running system gives them, held
 // to what Windows says through other calls (the active processors of each
-// group, the processor a thread runs on, its group affinity). Under Wine
-// the machine has one group; the buffer tests cover more.
+// group, the processor a thread runs on, its group affinity, the efficiency
+// classes). Under Wine the machine has one group and one class; the buffer
+// tests cover more.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/host/core_kinds.h"
 #include "cli/host/machine_source.h"
 #include "cli/host/measured_clock.h"
 #include "cli/host/processor_budget.h"
@@ -82,7 +84,7 @@ TEST(SystemTopology, TheMeasuredClockGivesTheThreadItsAffinityBack) {
 }
 
 TEST(SystemTopology, TheMachineRecordIsWindowsOwn) {
-  const MachineFacts m = MachineFromSystem(-1);
+  const MachineFacts m = MachineFromSystem(-1, "a processor");
   EXPECT_EQ(m.system, "Windows");
   EXPECT_EQ(m.processorsOnline, static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
   ASSERT_TRUE(m.osRelease);
@@ -99,6 +101,26 @@ TEST(SystemTopology, TheMachineRecordIsWindowsOwn) {
   EXPECT_FALSE(m.governor);
   EXPECT_FALSE(m.boost);
   EXPECT_FALSE(m.maxMhz);
+}
+
+// The kinds are the efficiency classes of the cores (one on every part but a
+// hybrid one, and under Wine): with one, a kind of every processor, named
+// as asked; the machine record has the same.
+TEST(SystemTopology, TheKindsAreTheEfficiencyClasses) {
+  const std::optional<ProcessorTopology>& t = SystemProcessorTopology();
+  ASSERT_TRUE(t);
+  const std::vector<int> allowed = AffinityProcessors();
+  const ProcessorOrder order = ReadProcessorOrder(allowed, "a processor");
+  ASSERT_EQ(order.kinds.size(), t->EfficiencyClasses().size());
+  if (order.kinds.size() == 1) {
+    EXPECT_EQ(order.kinds[0].name, "a processor");
+    EXPECT_EQ(order.kinds[0].processors.size(), t->Processors().size());
+    for (const int n : allowed) EXPECT_EQ(order.KindOf(n), &order.kinds[0]) << n;
+  }
+  std::vector<int> taken = order.processors;
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, allowed);
+  EXPECT_EQ(MachineFromSystem(-1, "a processor").coreKinds, order.kinds);
 }
 
 }  // namespace

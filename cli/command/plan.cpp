@@ -33,19 +33,7 @@ ProcessorOrder SettleContext(ResultContext& context, const std::string& command,
   return order;
 }
 
-// The first processor of each kind in the order, the fastest kind first.
-std::vector<OneCoreTarget> OneCoreTargetsOf(const ProcessorOrder& order) {
-  std::vector<OneCoreTarget> targets;
-  for (const CoreKind& kind : order.kinds) {
-    for (int processor : order.processors) {
-      if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) {
-        targets.push_back({kind.name, processor});
-        break;
-      }
-    }
-  }
-  return targets;
-}
+
 
 // A stress test or a scaling measurement is one run: a planted fault of run 1
 // is planted in it.
@@ -66,7 +54,8 @@ RunPlan RunPlanOf(const RunOptions& options, const std::string& version) {
   plan.context.warmupPasses = options.warmup;
   plan.runs = options.runs;
   plan.oneCore = !options.threads;
-  if (plan.oneCore) plan.oneCoreTargets = OneCoreTargetsOf(order);
+  // The first processor of each kind in the order, the fastest kind first.
+  if (plan.oneCore) plan.oneCoreTargets = FirstOfEachKind(order.kinds, order.processors);
   plan.fault = PlantedFaultOfThisBuild();
   return plan;
 }

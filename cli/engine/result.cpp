@@ -134,13 +134,6 @@ PassCounts CountPasses(const BenchmarkResult& result) {
   return counts;
 }
 
-const CoreKind* KindOfProcessor(const MachineFacts& machine, int processor) {
-  for (const CoreKind& kind : machine.coreKinds) {
-    if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) return &kind;
-  }
-  return nullptr;
-}
-
 std::map<int, int> WrongRowsByProcessor(const std::vector<WrongScene>& wrongScenes) {
   std::map<int, int> counts;
   for (const WrongScene& scene : wrongScenes) {

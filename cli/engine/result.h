@@ -179,10 +179,6 @@ struct PassCounts {
 };
 PassCounts CountPasses(const BenchmarkResult& result);
 
-// The kind of core the machine lists `processor` in; null for none (and
-// for -1, a processor unknown).
-const CoreKind* KindOfProcessor(const MachineFacts& machine, int processor);
-
 // The wrong rows of these scenes counted by the processor that computed
 // them; -1 for rows whose processor is unknown.
 std::map<int, int> WrongRowsByProcessor(const std::vector<WrongScene>& wrongScenes);

@@ -23,7 +23,7 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
   ResultContext& context = result.context;
   std::vector<Figure> figures{{Series::AllProcessors, {}}};
   if (plan.oneCore) {
-    if (plan.oneCoreTargets.empty()) figures.push_back({Series::OneCore, {}});
+    if (plan.oneCoreTargets.empty()) figures.push_back({Series::OneCore, {"", -1}});
     for (const OneCoreTarget& target : plan.oneCoreTargets) figures.push_back({Series::OneCore, target});
   }
   if (figures.size() > 1) {

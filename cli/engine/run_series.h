@@ -19,10 +19,7 @@
 namespace orv::cli {
 
 // Where one one-core figure runs: a kind of core and its processor.
-struct OneCoreTarget {
-  std::string kind;
-  int processor = -1;
-};
+using OneCoreTarget = KindProcessor;
 
 struct RunPlan {
   // The result's head as the command settled it; the engine reads the

@@ -185,11 +185,24 @@ std::vector<OrderCore> CoresOf(const CoreKind& kind, const std::map<int, const P
 
 }  // namespace
 
-const CoreKind* ProcessorOrder::KindOf(int processor) const {
+const CoreKind* KindListing(const std::vector<CoreKind>& kinds, int processor) {
   for (const CoreKind& kind : kinds) {
     if (std::binary_search(kind.processors.begin(), kind.processors.end(), processor)) return &kind;
   }
   return nullptr;
+}
+
+const CoreKind* ProcessorOrder::KindOf(int processor) const { return KindListing(kinds, processor); }
+
+std::vector<KindProcessor> FirstOfEachKind(const std::vector<CoreKind>& kinds, const std::vector<int>& order) {
+  std::vector<KindProcessor> firsts;
+  for (const CoreKind& kind : kinds) {
+    const auto first = std::find_if(order.begin(), order.end(), [&kind](int processor) {
+      return std::binary_search(kind.processors.begin(), kind.processors.end(), processor);
+    });
+    if (first != order.end()) firsts.push_back({kind.name, *first});
+  }
+  return firsts;
 }
 
 std::vector<CoreKind> CoreKindsOf(const std::vector<ProcessorKindFacts>& facts, const std::string& allAlikeName) {

@@ -72,6 +72,19 @@ struct ProcessorOrder {
   const CoreKind* KindOf(int processor) const;
 };
 
+// The kind of these that lists `processor`; null for none.
+const CoreKind* KindListing(const std::vector<CoreKind>& kinds, int processor);
+
+// Where a run's one-core figures go: for each kind, in the kinds' order, its
+// first processor in `order`; a kind with none there is left out.
+struct KindProcessor {
+  std::string kind;
+  int processor = -1;
+
+  bool operator==(const KindProcessor&) const = default;
+};
+std::vector<KindProcessor> FirstOfEachKind(const std::vector<CoreKind>& kinds, const std::vector<int>& order);
+
 // The kinds of these processors, the fastest first. The processors are
 // grouped by the first of these that tells them apart: their hybrid type,
 // their part (and, where one part comes at two capacities, the capacity),

@@ -73,14 +73,9 @@ std::string InfoText(const InfoFacts& facts) {
   text += "\n";
   // The first of each kind in the order: where the one-core runs go.
   std::vector<std::string> oneCore;
-  for (const CoreKind& kind : facts.machine.coreKinds) {
-    for (int processor : facts.processors) {
-      if (std::find(kind.processors.begin(), kind.processors.end(), processor) != kind.processors.end()) {
-        oneCore.push_back("processor " + std::to_string(processor) +
-                          (facts.machine.coreKinds.size() > 1 ? " (" + kind.name + ")" : ""));
-        break;
-      }
-    }
+  for (const KindProcessor& first : FirstOfEachKind(facts.machine.coreKinds, facts.processors)) {
+    oneCore.push_back("processor " + std::to_string(first.processor) +
+                      (facts.machine.coreKinds.size() > 1 ? " (" + first.kind + ")" : ""));
   }
   if (!oneCore.empty()) text += "One-core runs on:   " + Joined(oneCore, ", ") + "\n";
   if (facts.quota) {

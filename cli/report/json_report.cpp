@@ -238,7 +238,7 @@ nlohmann::ordered_json StressJson(const BenchmarkResult& result) {
   j["wrong_rows_by_processor"] = byProcessor;
   json byKind = json::object();
   for (const auto& [processor, rows] : WrongRowsByProcessor(wrongScenes)) {
-    const CoreKind* kind = KindOfProcessor(result.context.machine, processor);
+    const CoreKind* kind = KindListing(result.context.machine.coreKinds, processor);
     const std::string name = kind != nullptr ? kind->name : "unknown";
     byKind[name] = byKind.value(name, 0) + rows;
   }

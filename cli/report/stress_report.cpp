@@ -35,7 +35,7 @@ std::string StressHeaderText(const ResultContext& context, const std::vector<int
 std::string ProcessorOfKindText(int processor, const MachineFacts& machine) {
   if (processor < 0) return "an unknown processor";
   std::string text = "processor " + std::to_string(processor);
-  const CoreKind* kind = KindOfProcessor(machine, processor);
+  const CoreKind* kind = KindListing(machine.coreKinds, processor);
   if (machine.coreKinds.size() > 1 && kind != nullptr) text += " (" + kind->name + ")";
   return text;
 }

@@ -394,6 +394,22 @@ TEST(ProcessorOrderOf, CasesTheTreesDoNotReach) {
   }
 }
 
+// Where the one-core figures go: each kind's first processor in the order,
+// the kinds in their order; a kind the order holds none of is left out, and
+// a processor no kind lists is no kind's.
+TEST(FirstOfEachKind, EachKindsFirstProcessorInTheOrder) {
+  const std::vector<CoreKind> kinds = {{"Arm Cortex-A76", {4, 5, 6, 7}, 1024, std::nullopt},
+                                       {"Arm Cortex-A55", {0, 1, 2, 3}, 414, std::nullopt},
+                                       {"unused", {8}, 100, std::nullopt}};
+  EXPECT_EQ(FirstOfEachKind(kinds, {6, 4, 5, 7, 2, 0, 1, 3, 9}),
+            (std::vector<KindProcessor>{{"Arm Cortex-A76", 6}, {"Arm Cortex-A55", 2}}));
+  EXPECT_EQ(FirstOfEachKind(kinds, {3}), (std::vector<KindProcessor>{{"Arm Cortex-A55", 3}}));
+  EXPECT_TRUE(FirstOfEachKind(kinds, {}).empty());
+  EXPECT_EQ(KindListing(kinds, 5)->name, "Arm Cortex-A76");
+  EXPECT_EQ(KindListing(kinds, 9), nullptr);
+  EXPECT_EQ(KindListing(kinds, -1), nullptr);
+}
+
 // This machine's own: whatever its kinds, each allowed processor is taken
 // once and is of one kind, and the asking leaves the affinity as it was.
 TEST(ReadProcessorOrder, TakesEveryAllowedProcessorOnceAndGivesEachOneKind) {

@@ -56,7 +56,8 @@ std::map<double, int> ClockKinds(const Facts& facts) {
   int kind = 0;
   double higher = 0;
   for (auto it = maxima.rbegin(); it != maxima.rend(); ++it) {
-    // lower >= 85 % of higher, in whole products that round alike everywhere.
+    // Another kind where lower < 85 % of higher, asked without rounding 0.85,
+    // so that a maximum exactly 15 % below is of the same kind.
     if (it != maxima.rbegin() && *it * 100 < higher * 85) ++kind;
     kinds[*it] = kind;
     higher = *it;

@@ -53,7 +53,8 @@ struct ProcessorKindFacts {
 // (smt false) or the first SMT sibling of a core of its kind already taken
 // (smt true). The order's first processor starts nothing new and has no
 // mark; each kind has at most one of each (a core's third processor and
-// later are not marked), and the processors no kind lists, at the end, none.
+// later are not marked), and the processors that no kind lists (at the end
+// of the order) have none.
 struct OrderMark {
   int threads = 0;
   std::string kind;

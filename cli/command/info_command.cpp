@@ -21,15 +21,13 @@ int InfoCommand(const std::string& version) {
   InfoFacts facts;
   facts.version = version;
   facts.sets = ProcessorInstructionSets;
-  ProcessorOrder order = ReadProcessorOrder(AffinityProcessors(), ProcessorBrand());
-  facts.processors = order.processors;
+  facts.processors = ReadProcessorOrder(AffinityProcessors(), ProcessorBrand()).processors;
   facts.quota = ReadCpuQuota();
   // The machine as every result tells it, the clock measured on the first
   // processor of the order, the one a run's one-core figure takes.
   facts.machine = MachineBeforeRuns(facts.processors,
                                     facts.quota ? std::optional<int>(facts.quota->Processors()) : std::nullopt, "",
                                     version);
-  facts.machine.coreKinds = std::move(order.kinds);
   facts.defaultThreads = DefaultThreads(static_cast<int>(facts.processors.size()), facts.quota);
   // Every kernel may be picked: the widest that this processor and its
   // operating system run.

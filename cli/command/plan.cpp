@@ -15,10 +15,10 @@ namespace orv::cli {
 namespace {
 
 // What every plan starts from, into its context: the command and version,
-// the kernel, the quota and the threads this process gets by default, the
-// threads asked for (by default those), and the machine's kinds of core.
-// Returns the processors of the affinity mask in the order a run takes them
-// (the fastest kind first, one processor a core before the SMT siblings).
+// the kernel, the quota and the threads this process gets by default, and
+// the threads asked for (by default those). Returns the processors of the
+// affinity mask in the order a run takes them, with the kinds of core (the
+// fastest kind first, one processor a core before the SMT siblings).
 ProcessorOrder SettleContext(ResultContext& context, const std::string& command, const std::string& kernel,
                              std::optional<int> threads, const std::string& version) {
   context.command = command;
@@ -29,7 +29,6 @@ ProcessorOrder SettleContext(ResultContext& context, const std::string& command,
   if (quota) context.quotaProcessors = quota->Processors();
   context.availableProcessors = DefaultThreads(static_cast<int>(order.processors.size()), quota);
   context.threads = threads.value_or(context.availableProcessors);
-  context.machine.coreKinds = order.kinds;
   return order;
 }
 
@@ -89,11 +88,8 @@ ScalingPlan ScalingPlanOf(const ScalingOptions& options, const std::string& vers
 }
 
 void ReadMachineBeforeRuns(ResultContext& context, const std::vector<int>& processors) {
-  std::vector<CoreKind> kinds = std::move(context.machine.coreKinds);
   context.machine = MachineBeforeRuns(processors, context.quotaProcessors,
                                       InstructionSetText(context.kernel, ProcessorInstructionSets), context.version);
-  // The kinds the plan's order was made of.
-  if (!kinds.empty()) context.machine.coreKinds = std::move(kinds);
   context.processor = context.machine.brand;
 }
 

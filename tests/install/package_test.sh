@@ -17,24 +17,15 @@
 #   package_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM...
 # PROGRAM...: the programs of the base package (orvmark-mpi is added where the
 # tree built it).
-set -euo pipefail
 cmake=$1 cpack=$2 build=$3 source=$4 version=$5
 shift 5
 programs=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/packages.sh"
 
 mpi=
 [ -x "$build/apps/orvmark-mpi" ] && mpi=yes
 architecture=$(dpkg --print-architecture)
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/packages" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack failed"; exit 1; }
+make_packages "$cpack" "$build" DEB
 base=$work/packages/orvmark_${version}_$architecture.deb
 mpideb=$work/packages/orvmark-mpi_${version}_$architecture.deb
 [ -f "$base" ] || { ls "$work/packages"; fail "no $(basename "$base")"; exit 1; }
@@ -187,5 +178,4 @@ while read -r path; do
   cmp -s "$prefix/$path" "$root/usr/$path" || fail "$path differs between the install and the package"
 done <"$work/installed.list"
 
-[ "$status" -eq 0 ] && echo PASS
-exit "$status"
+verdict

@@ -7,20 +7,11 @@
 #
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION BUILD_NAME PROGRAM...
 # BUILD_NAME: win64 or win32; PROGRAM...: the programs, without .exe.
-set -euo pipefail
 cmake=$1 cpack=$2 build=$3 source=$4 version=$5 name=$6
 shift 6
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/packages.sh"
 
-"$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$work/packages" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack failed"; exit 1; }
+make_packages "$cpack" "$build" ZIP
 top=orvmark-$version-$name
 zip=$work/packages/$top.zip
 [ -f "$zip" ] || { ls "$work/packages"; fail "no $top.zip"; exit 1; }
@@ -44,5 +35,4 @@ while read -r path; do
   cmp -s "$prefix/$path" "$unpacked/$path" || fail "$path differs between the install and the zip"
 done < <(cd "$prefix" && find . ! -type d)
 
-[ "$status" -eq 0 ] && echo PASS
-exit "$status"
+verdict

@@ -45,13 +45,13 @@ foreach(name ${appended})
   string(REPLACE "\nOptions:\n" "\nOptions of ${name}:\n" more "\n${more}")
   string(APPEND help "${more}")
 endforeach()
-# CLI11 writes an option of 28 characters (with its value's type) and its
-# description a single blank apart, which help2man would read as one option:
-# a second blank there, as between every other option and its description.
-# (An option line that long whose description is on the next line, indented,
-# is left as it is.) Perl is help2man's own language, so it is there.
+# CLI11 writes an option of 28 characters (with its value's type, in single
+# blanks) and its description a single blank apart, which help2man would
+# read as one option: a second blank there, as between every other option
+# and its description. (An option line that long whose description is on
+# the next line, indented, is left as it is.) Perl is help2man's own language, so it is there.
 file(WRITE ${OUTPUT}.help "${help}")
-execute_process(COMMAND perl -0pi -e "s/^(  -.{25}\\S) (?=\\S[^\\n]*\\n(?! {30}))/\\1  /mg" ${OUTPUT}.help
+execute_process(COMMAND perl -0pi -e "s/^(  -(?:[^ \\n]| (?! )){25}[^ \\n]) (?=[^ \\n][^\\n]*\\n(?! {30}))/\\1  /mg" ${OUTPUT}.help
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "perl could not mend ${OUTPUT}.help")

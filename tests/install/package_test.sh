@@ -87,8 +87,10 @@ dpkg-deb --fsys-tarfile "$base" | tar -xO ./usr/share/doc/orvmark/copyright |
   grep -qx 'Copyright: 2026-2027 the orvmark authors' || fail "the copyright file has not LICENSE's copyright line"
 
 # lintian: no error, no warning (its informational tags are not asked for).
-lintian --fail-on error,warning "${debs[@]}" 2>&1 | grep -v '^running with root privileges' || true
-lintian --fail-on error,warning "${debs[@]}" >/dev/null 2>&1 || fail "lintian found errors or warnings (above)"
+if ! told=$(lintian --fail-on error,warning "${debs[@]}" 2>&1); then
+  grep -v '^running with root privileges' <<<"$told" || true
+  fail "lintian found errors or warnings (above)"
+fi
 
 # The packages extracted, as a user's machine would hold them.
 root=$work/root

@@ -3,6 +3,7 @@
 // Linux lists for it, from orvmark and from orvmark-mpi alike.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,23 +30,31 @@ std::string KernelsThisProcessorRuns() {
 TEST(KernelListing, NamesTheKernelsThisProcessorRunsAndEndsAtOnce) {
   if (x86_facts::CpuinfoFlags().empty()) GTEST_SKIP() << "no /proc/cpuinfo flags to compare with";
   struct Case {
-    const char* program;
-    std::string line;
+    std::vector<std::string> words;
     const char* why;
   };
   std::vector<Case> cases = {
-      {ORVMARK, "--list-kernels", "alone"},
-      {ORVMARK, "--threads 2 --kernel pair --list-kernels", "after run's options: no run is made"},
+      {program_harness::Arguments(ORVMARK, "--list-kernels"), "alone"},
+      {program_harness::Arguments(ORVMARK, "--threads 2 --kernel pair --list-kernels"),
+       "after run's options: no run is made"},
   };
 #ifdef ORVMARK_MPI
-  // Without a command, which orvmark-mpi otherwise requires; outside mpirun.
-  cases.push_back({ORVMARK_MPI, "--list-kernels", "orvmark-mpi, with no command"});
+  // Without a command, which orvmark-mpi otherwise requires; outside mpirun,
+  // a job of its own. Under the leak checker with whole stacks, so that the
+  // suppressions of what Open MPI keeps to the end name its libraries
+  // (tests/support/lsan.supp).
+  std::vector<std::string> mpi = program_harness::Arguments(ORVMARK_MPI, "--list-kernels");
+  if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
+    mpi.insert(mpi.begin(), {"/usr/bin/env", std::string("LSAN_OPTIONS=") + leakOptions + ":fast_unwind_on_malloc=0"});
+  }
+  cases.push_back({mpi, "orvmark-mpi, with no command"});
 #endif
   program_harness::TestDirectory directory("orvmark-kernel-listing-");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.program) + " " + c.line + ": " + c.why);
-    const Ended run = program_harness::Run(program_harness::Arguments(c.program, c.line), directory.Root(),
-                                           std::chrono::seconds(60));
+    std::string line;
+    for (const std::string& word : c.words) line += word + " ";
+    SCOPED_TRACE(line + ": " + c.why);
+    const Ended run = program_harness::Run(c.words, directory.Root(), std::chrono::seconds(60));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, KernelsThisProcessorRuns());
     EXPECT_EQ(run.err, "");

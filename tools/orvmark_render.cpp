@@ -3,6 +3,7 @@
 // and writes what the screen would show and what the kernel counted.
 //
 //   orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]
+//   orvmark-render --help | --version
 //
 //   --scene N        scene 0 ... 7
 //   --kernel NAME    pair (x87, orvmark-fpu), six-lane (SSE2, orvmark-sse2),
@@ -14,7 +15,8 @@
 //
 // Each option once; FILE "-" is standard output (one of the two at most),
 // the two files not one. Prints the sum of the scene's counts, on standard
-// error where standard output has a file. Bad arguments or a file that
+// error where standard output has a file. --help (else --version) prints and ends
+// with exit code 0, whatever else is given. Bad arguments or a file that
 // cannot be written: one line on stderr, exit code 2. The files are written
 // as orvmark writes its own (cli/host/output_file.h): a regular target as a
 // pending file put in place only once both are complete (one that fails
@@ -81,6 +83,29 @@ constexpr auto Kernels = EveryKernelBinding([]<class Kernel>(std::type_identity<
   return KernelChoice{id, RowWorker<RecordingBinding<Kernel>>};
 });
 
+// --help: what the options are, in the layout help2man reads (its man page
+// is made from it), the kernels named from those built in.
+std::string HelpText() {
+  std::string kernels;
+  for (size_t i = 0; i < Kernels.size(); ++i) {
+    kernels += (i == 0 ? "" : i + 1 == Kernels.size() ? " or " : ", ") + std::string(FactsOf(Kernels[i].id).name);
+  }
+  return "orvmark-render: one scene of the benchmark rendered as the benchmark renders it, into a PNG and its "
+         "escape counts\n"
+         "Usage: orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]\n"
+         "\n"
+         "Options:\n"
+         "  --scene N        the scene, 0 to 7\n"
+         "  --kernel NAME    the kernel, " + kernels + " (one this processor runs)\n"
+         "  --png FILE       write the 800 x 600 frame as an 8-bit RGB PNG to FILE (- : standard output)\n"
+         "  --counts FILE    write the 600 x 600 escape counts, little-endian 32-bit, row after row, to FILE "
+         "(- : standard output)\n"
+         "  --help           print this help and exit\n"
+         "  --version        print the version and exit\n"
+         "\n"
+         "Prints the sum of the scene's counts, on standard error where standard output takes a file.\n";
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "orvmark-render: %s\n", message.c_str());
   return UsageError;
@@ -122,6 +147,17 @@ int Main(int argc, char** argv) {
   const KernelChoice* kernel = nullptr;
   const char* pngPath = nullptr;
   const char* countsPath = nullptr;
+
+  // --help, else --version, wherever it is: nothing else is looked at.
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const bool help = std::find(words.begin(), words.end(), "--help") != words.end();
+  if (help || std::find(words.begin(), words.end(), "--version") != words.end()) {
+    const std::string text = help ? HelpText() : "orvmark-render " ORVMARK_VERSION "\n";
+    if (const int error = cli::WriteAll(STDOUT_FILENO, text)) {
+      return Fail("cannot write standard output: " + std::string(std::strerror(error)));
+    }
+    return 0;
+  }
 
   std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {

@@ -31,6 +31,7 @@ ClusterCommandLine ParseClusterCommandLine(int argc, const char* const* argv, co
   CLI::App app{"orvmark-mpi: the orvmark benchmark and stability test on every rank of an MPI job", "orvmark-mpi"};
   app.set_version_flag("--version", "orvmark-mpi " + version);
   app.require_subcommand(1, 1);
+  AddKernelListing(app);
   std::string runTimeout = "10m";
   std::string stressTimeout = "10m";
   std::string duration = "10m";
@@ -67,6 +68,10 @@ ClusterCommandLine ParseClusterCommandLine(int argc, const char* const* argv, co
   } catch (const CLI::CallForVersion&) {
     parsed.exitCode = ExitValid;
     parsed.output = "orvmark-mpi " + version + "\n";
+    return parsed;
+  } catch (const KernelListingAsked&) {
+    parsed.exitCode = ExitValid;
+    parsed.output = KernelListing();
     return parsed;
   } catch (const CLI::ParseError& e) {
     parsed.exitCode = ExitRefused;

@@ -48,4 +48,17 @@ CLI::Validator KernelNameCheck() {
       members);
 }
 
+void AddKernelListing(CLI::App& app) {
+  app.add_flag_callback("--list-kernels", [] { throw KernelListingAsked(); })->group("");
+}
+
+std::string KernelListing() {
+  InitInstructionSets();
+  std::string listing = "auto\n";
+  for (const KernelBodies& bodies : BuiltInKernels()) {
+    if (KernelRuns(bodies.id, ProcessorInstructionSets)) listing += std::string(FactsOf(bodies.id).name) + "\n";
+  }
+  return listing;
+}
+
 }  // namespace orv::cli

@@ -29,4 +29,14 @@ std::string KernelOptionHelp();
 // would, "NAME not in {auto,...}" with the names of KernelNames.
 CLI::Validator KernelNameCheck();
 
+// --list-kernels, hidden from the help, for the shell's completion of
+// --kernel (completion/orvmark.bash): "auto" and every kernel built in that
+// this processor runs, one name a line, widest first. Those it cannot run are
+// left out: --kernel would refuse them here. Its flag ends the parse by
+// throwing KernelListingAsked, before any check of what else is given
+// (a command is required, for one), as --version does.
+struct KernelListingAsked : CLI::Success {};
+void AddKernelListing(CLI::App& app);
+std::string KernelListing();
+
 }  // namespace orv::cli

@@ -5,6 +5,7 @@
 
 #include "cli/command/commands.h"
 #include "cli/command/duration.h"
+#include "cli/command/kernel_option.h"
 #include "cli/command/outputs.h"
 #include "cli/host/exit_codes.h"
 #include "cli/report/chart.h"
@@ -99,6 +100,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   CLI::App app{"orvmark: the Mandelbrot benchmark's eight scenes on every processor, timed and checked", "orvmark"};
   app.set_version_flag("--version", "orvmark " + version);
   app.require_subcommand(0, 1);
+  AddKernelListing(app);
   std::vector<Command> commands;
   for (const AddCommand add : Commands) commands.push_back(add(app, version));
 
@@ -115,6 +117,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   } catch (const CLI::CallForVersion&) {
     parsed.exitCode = ExitValid;
     parsed.output = "orvmark " + version + "\n";
+    return parsed;
+  } catch (const KernelListingAsked&) {
+    parsed.exitCode = ExitValid;
+    parsed.output = KernelListing();
     return parsed;
   } catch (const CLI::ParseError& e) {
     parsed.exitCode = ExitRefused;

@@ -2,19 +2,24 @@
 # Installs a build tree into a fresh prefix and checks what lands there: the
 # programs and the tool in bin, runnable, orvmark-mpi among them wherever the
 # tree built it; the README and docs/ (every .md, every image) in
-# share/doc/orvmark, each the same as its source; and every relative link of
+# share/doc/orvmark, each the same as its source (on Windows both beside the
+# programs, in the prefix itself); and every relative link of
 # the installed Markdown files resolving inside that directory, to a file
 # that is there and, where the link names a heading (#anchor), to a heading
 # of that name.
 #
 #   install_test.sh CMAKE BUILD_DIR SOURCE_DIR PROGRAM...
 # INSTALL_TEST_EMULATOR, where set, is the command that runs a cross build's
-# programs (its words split at blanks).
+# programs (its words split at blanks). INSTALL_TEST_BINDIR and
+# INSTALL_TEST_DOCDIR, where set, are the build's directories of the programs
+# and of the README under the prefix (bin and share/doc/orvmark otherwise).
 set -euo pipefail
 cmake=$1 build=$2 source=$3
 read -r -a run <<<"${INSTALL_TEST_EMULATOR:-}"
 # The programs' file names end in this (".exe" on Windows).
 suffix=${INSTALL_TEST_SUFFIX:-}
+bindir=${INSTALL_TEST_BINDIR:-bin}
+docdir=${INSTALL_TEST_DOCDIR:-share/doc/orvmark}
 shift 3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -45,22 +50,22 @@ programs=("$@")
 # orvmark-mpi is built only where MPI is found; where it is, it is installed.
 [ -x "$build/apps/orvmark-mpi$suffix" ] && programs+=(orvmark-mpi)
 for program in "${programs[@]}"; do
-  [ -x "$prefix/bin/$program$suffix" ] || fail "$prefix/bin/$program$suffix is missing or not executable"
+  [ -x "$prefix/$bindir/$program$suffix" ] || fail "$prefix/$bindir/$program$suffix is missing or not executable"
 done
 for program in orvmark$suffix orvmark-mpi$suffix; do
-  if [ -x "$prefix/bin/$program" ] && [ -x "$build/apps/$program" ] &&
-     [ "$(timeout 120 "${run[@]}" "$prefix/bin/$program" --version)" != \
+  if [ -x "$prefix/$bindir/$program" ] && [ -x "$build/apps/$program" ] &&
+     [ "$(timeout 120 "${run[@]}" "$prefix/$bindir/$program" --version)" != \
        "$(timeout 120 "${run[@]}" "$build/apps/$program" --version)" ]; then
     fail "the installed $program is not the one built"
   fi
 done
 
-doc=$prefix/share/doc/orvmark
-cmp -s "$source/README.md" "$doc/README.md" || fail "share/doc/orvmark/README.md is not the README"
+doc=$prefix/$docdir
+cmp -s "$source/README.md" "$doc/README.md" || fail "$docdir/README.md is not the README"
 documents=$(cd "$source" && find docs -type f \( -name '*.md' -o -name '*.png' \) | sort)
 [ -n "$documents" ] || fail "the source has no docs/*.md"
 for file in $documents; do
-  cmp -s "$source/$file" "$doc/$file" || fail "share/doc/orvmark/$file is missing or not $file"
+  cmp -s "$source/$file" "$doc/$file" || fail "$docdir/$file is missing or not $file"
 done
 
 # Every relative link of the installed README and docs.
@@ -85,7 +90,7 @@ while IFS= read -r -d '' page; do
     fi
     case $(realpath "$file") in
       "$root" | "$root"/*) ;;
-      *) fail "$where links to $target, outside share/doc/orvmark"; continue ;;
+      *) fail "$where links to $target, outside $docdir"; continue ;;
     esac
     if [ -n "$anchor" ] && ! anchors "$file" | grep -qxF -- "$anchor"; then
       fail "$where links to $target: no heading of $path makes #$anchor"

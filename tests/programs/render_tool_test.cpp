@@ -110,6 +110,46 @@ TEST_F(RenderTool, RefusesBadArgumentsWithOneLineAndExitCodeTwo) {
   }
 }
 
+TEST_F(RenderTool, HelpOrVersionAnywhereEndsAtOnceWithExitCodeZero) {
+  struct Case {
+    std::string arguments;
+    bool help;  // else the version
+    const char* why;
+  };
+  const Case cases[] = {
+      {"--help", true, "help alone"},
+      {"--version", false, "version alone"},
+      {"--scene 9 --kernel quad --help", true, "help after arguments that would be refused"},
+      {"--version --png DIR/f.png --help", true, "help wins over the version, and nothing is rendered"},
+      {"--frames 3 --version", false, "version after an unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string arguments = c.arguments;
+    for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) arguments.replace(at, 3, dir_.string());
+    const Ended run = Render(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    if (!c.help) {
+      EXPECT_EQ(run.out, "orvmark-render " ORVMARK_VERSION "\n");
+      continue;
+    }
+    // The usage line, every option on a line of its own, and the x86
+    // kernels this test's build has among those --kernel names.
+    EXPECT_NE(run.out.find("\nUsage: orvmark-render --scene N --kernel NAME [--png FILE] [--counts FILE]\n"),
+              std::string::npos) << run.out;
+    for (const char* option : {"--scene N ", "--kernel NAME ", "--png FILE ", "--counts FILE ", "--help ", "--version "}) {
+      EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
+    const size_t kernelLine = run.out.find("\n  --kernel NAME ");
+    const std::string kernels = run.out.substr(kernelLine, run.out.find('\n', kernelLine + 1) - kernelLine);
+    for (const char* kernel : {"pair", "six-lane", "portable"}) {
+      EXPECT_NE(kernels.find(kernel), std::string::npos) << kernel << " in" << kernels;
+    }
+  }
+}
+
 TEST_F(RenderTool, TargetThatCannotBeReplacedLeavesEveryTargetAsItWas) {
   // The png is put in place first; the counts target is an immutable file,
   // which passes every check before the render and cannot be replaced at

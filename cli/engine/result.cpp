@@ -54,9 +54,7 @@ std::optional<double> IterationsPerCycle(double speed, int processors, std::opti
 bool BenchmarkResult::Valid() const {
   const auto valid = [](const RunRecord& r) { return r.Valid(); };
   const auto figureValid = [&valid](const OneCoreFigure& f) { return std::all_of(f.runs.begin(), f.runs.end(), valid); };
-  return std::all_of(runs.begin(), runs.end(), valid) &&
-         std::all_of(oneCoreRuns.begin(), oneCoreRuns.end(), valid) &&
-         std::all_of(otherKinds.begin(), otherKinds.end(), figureValid);
+  return std::all_of(runs.begin(), runs.end(), valid) && std::all_of(oneCore.begin(), oneCore.end(), figureValid);
 }
 
 std::vector<KindWork> BenchmarkResult::WorkByKind() const {
@@ -95,9 +93,7 @@ std::vector<double> OneCoreFigure::Speeds() const {
 }
 
 std::vector<double> BenchmarkResult::OneCoreSpeeds() const {
-  std::vector<double> speeds;
-  for (const RunRecord& run : oneCoreRuns) speeds.push_back(run.speed);
-  return speeds;
+  return oneCore.empty() ? std::vector<double>{} : oneCore.front().Speeds();
 }
 
 std::vector<double> BenchmarkResult::Speeds() const {

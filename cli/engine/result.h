@@ -129,16 +129,11 @@ struct BenchmarkResult {
   // default), in the order they ran; stress: the passes; scaling: the counts.
   std::vector<RunRecord> runs;
   // run without --threads: the same runs on one worker bound to one
-  // processor, the first of the fastest kind in the order the run takes
-  // them (the one whose clock is measured), of that kind and processor;
-  // empty otherwise.
-  std::vector<RunRecord> oneCoreRuns;
-  std::string oneCoreKind;
-  int oneCoreProcessor = -1;
-  // run without --threads on a machine of several kinds: the same runs on
-  // the first processor of each other kind the run may use, the faster kind
-  // first; empty otherwise.
-  std::vector<OneCoreFigure> otherKinds;
+  // processor, a figure for each kind of core the run may use, the fastest
+  // kind's first (on the first processor of the order the run takes them,
+  // the one whose clock is measured); one on a machine of one kind; empty
+  // with --threads.
+  std::vector<OneCoreFigure> oneCore;
   // stress, scaling: the signal that ended the command early, 0 if it ran to
   // its end; stress: how long it ran.
   int stopSignal = 0;
@@ -153,6 +148,7 @@ struct BenchmarkResult {
   bool Valid() const;
   // The speeds of the complete runs, in order.
   std::vector<double> Speeds() const;
+  // The fastest kind's one-core speeds; none without one-core figures.
   std::vector<double> OneCoreSpeeds() const;
   std::vector<const RunRecord*> CompleteRuns() const;
   // run: the processors that made the speed of `runs`: the distinct

@@ -26,12 +26,8 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
     if (plan.oneCoreTargets.empty()) figures.push_back({Series::OneCore, {"", -1}});
     for (const OneCoreTarget& target : plan.oneCoreTargets) figures.push_back({Series::OneCore, target});
   }
-  if (figures.size() > 1) {
-    result.oneCoreKind = figures[1].target.kind;
-    result.oneCoreProcessor = figures[1].target.processor;
-  }
-  for (size_t f = 2; f < figures.size(); ++f) {
-    result.otherKinds.push_back({figures[f].target.kind, figures[f].target.processor, {}});
+  for (size_t f = 1; f < figures.size(); ++f) {
+    result.oneCore.push_back({figures[f].target.kind, figures[f].target.processor, {}});
   }
   int number = 0;  // of the run across every figure, as a planted fault counts them
   for (size_t f = 0; f < figures.size(); ++f) {
@@ -45,7 +41,7 @@ BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener) {
       setup.processors.clear();
       if (figure.target.processor >= 0) setup.processors.push_back(figure.target.processor);
     }
-    std::vector<RunRecord>& records = f == 0 ? result.runs : f == 1 ? result.oneCoreRuns : result.otherKinds[f - 2].runs;
+    std::vector<RunRecord>& records = f == 0 ? result.runs : result.oneCore[f - 1].runs;
     for (int run = 1; run <= plan.runs; ++run) {
       ++number;
       setup.fault.reset();

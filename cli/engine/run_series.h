@@ -31,9 +31,8 @@ struct RunPlan {
   // first, one processor a core before the SMT siblings); empty: workers
   // left unbound.
   std::vector<int> processors;
-  // The one-core figures after every processor's: one for each target, the
-  // first that of the result's oneCoreRuns; with no targets, one on a worker
-  // left unbound.
+  // The one-core figures after every processor's: one for each target, in
+  // order; with no targets, one on a worker left unbound.
   bool oneCore = false;
   std::vector<OneCoreTarget> oneCoreTargets;
   // A count to make wrong (test builds): its run counts those of every
@@ -62,9 +61,8 @@ struct RunListener {
 };
 
 // Runs the series. The result holds the plan's context (completed as above),
-// the runs of every processor's figure and, with oneCore, the one-core runs
-// (oneCoreRuns, then otherKinds); fewer where the listener ended the series
-// early.
+// the runs of every processor's figure and, with oneCore, the one-core
+// figures; fewer runs where the listener ended the series early.
 BenchmarkResult RunSeries(const RunPlan& plan, const RunListener& listener);
 
 }  // namespace orv::cli

@@ -189,19 +189,17 @@ nlohmann::ordered_json RunJson(const BenchmarkResult& result) {
     }
     j["work_by_kind"] = std::move(kinds);
   }
-  if (result.oneCoreRuns.empty()) {
+  if (result.OneCoreSpeeds().empty()) {
     j["one_core"] = nullptr;
     j["all_core_over_one_core"] = nullptr;
     j["one_core_other_kinds"] = nullptr;
     return j;
   }
-  j["one_core"] = OneCoreJson({result.oneCoreKind, result.oneCoreProcessor, result.oneCoreRuns}, mhz);
+  j["one_core"] = OneCoreJson(result.oneCore.front(), mhz);
   const double oneMedian = SpreadOf(result.OneCoreSpeeds()).median;
   j["all_core_over_one_core"] = oneMedian > 0 ? json(spread.median / oneMedian) : json(nullptr);
   json others = json::array();
-  for (const OneCoreFigure& figure : result.otherKinds) {
-    others.push_back(OneCoreJson(figure, mhz));
-  }
+  for (size_t f = 1; f < result.oneCore.size(); ++f) others.push_back(OneCoreJson(result.oneCore[f], mhz));
   j["one_core_other_kinds"] = std::move(others);
   return j;
 }

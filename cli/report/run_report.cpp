@@ -40,11 +40,11 @@ std::string WrongSumText(const WrongSum& wrongSum) {
 }
 
 std::string InvalidRunText(const BenchmarkResult& result) {
-  std::vector<std::pair<const std::vector<RunRecord>*, std::string>> figures{{&result.runs, "run "},
-                                                                             {&result.oneCoreRuns, "one-core run "}};
-  if (!result.otherKinds.empty()) figures.back().second = "one-core run on " + OneCoreOfKindText(result.oneCoreKind) + " ";
-  for (const OneCoreFigure& figure : result.otherKinds) {
-    figures.emplace_back(&figure.runs, "one-core run on " + OneCoreOfKindText(figure.kind) + " ");
+  std::vector<std::pair<const std::vector<RunRecord>*, std::string>> figures{{&result.runs, "run "}};
+  for (const OneCoreFigure& figure : result.oneCore) {
+    figures.emplace_back(&figure.runs, result.oneCore.size() > 1
+                                           ? "one-core run on " + OneCoreOfKindText(figure.kind) + " "
+                                           : std::string("one-core run "));
   }
   for (const auto& [runs, name] : figures) {
     const auto wrongRun = std::find_if(runs->begin(), runs->end(), [](const RunRecord& r) { return !r.Valid(); });
@@ -80,7 +80,7 @@ void PrintHeader(std::ostream& out, const BenchmarkResult& result, bool oneCoreT
   if (context.StartedThreads() < context.threads) out << " started (no more could be)";
   out << ", one per processor in turn";
   if (oneCoreToo) {
-    out << (result.otherKinds.empty() ? "; then 1 alone, the one-core runs"
+    out << (result.oneCore.size() <= 1 ? "; then 1 alone, the one-core runs"
                                       : "; then 1 alone on each kind of core, the one-core runs");
   }
   out << '\n';
@@ -134,30 +134,23 @@ void PrintSummary(std::ostream& out, const BenchmarkResult& result) {
   const std::optional<double> perCycle = IterationsPerCycle(spread.median, result.UsedProcessors(), mhz);
   const std::vector<KindWork> work = result.WorkByKind();
   if (work.size() > 1) out << "work by kind: " << WorkByKindText(work) << '\n';
-  if (!result.oneCoreRuns.empty()) {
+  if (!result.OneCoreSpeeds().empty()) {
     const Spread one = SpreadOf(result.OneCoreSpeeds());
     // On a machine of several kinds each figure is named by its kind, and
     // their medians told together.
-    const bool kinds = !result.otherKinds.empty();
-    const auto figureLine = [&out, kinds](const std::string& kind, int processor, const Spread& s) {
+    const bool kinds = result.oneCore.size() > 1;
+    std::vector<std::string> medians;
+    for (const OneCoreFigure& figure : result.oneCore) {
+      const Spread s = SpreadOf(figure.Speeds());
       out << "one core";
-      if (kinds) out << " on " << OneCoreOfKindText(kind) << " (processor " << processor << ")";
+      if (kinds) out << " on " << OneCoreOfKindText(figure.kind) << " (processor " << figure.processor << ")";
       out << ": median " << Printed("%.3f", s.median) << ", min " << Printed("%.3f", s.min) << ", max "
           << Printed("%.3f", s.max) << ", spread " << Printed("%.2f", s.rangePercent)
           << " %, coefficient of variation " << Printed("%.2f", s.variationPercent) << " %\n";
-    };
-    figureLine(result.oneCoreKind, result.oneCoreProcessor, one);
-    if (kinds) {
-      std::vector<std::string> medians{Grouped(static_cast<uint64_t>(std::llround(one.median))) + " M/s on " +
-                                       OneCoreOfKindText(result.oneCoreKind)};
-      for (const OneCoreFigure& figure : result.otherKinds) {
-        const Spread other = SpreadOf(figure.Speeds());
-        figureLine(figure.kind, figure.processor, other);
-        medians.push_back(Grouped(static_cast<uint64_t>(std::llround(other.median))) + " M/s on " +
-                          OneCoreOfKindText(figure.kind));
-      }
-      out << "one core: " << Joined(medians, ", ") << '\n';
+      medians.push_back(Grouped(static_cast<uint64_t>(std::llround(s.median))) + " M/s on " +
+                        OneCoreOfKindText(figure.kind));
     }
+    if (kinds) out << "one core: " << Joined(medians, ", ") << '\n';
     if (one.median > 0) out << "all cores over one core: " << Printed("%.2f", spread.median / one.median) << '\n';
     const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);
     if (perCycle && onePerCycle) {

@@ -62,8 +62,8 @@ struct FigureRows {
 };
 
 std::vector<FigureRows> FiguresOf(const BenchmarkResult& result) {
-  std::vector<FigureRows> figures{{&result.runs, false, ""}, {&result.oneCoreRuns, true, result.oneCoreKind}};
-  for (const OneCoreFigure& figure : result.otherKinds) figures.push_back({&figure.runs, true, figure.kind});
+  std::vector<FigureRows> figures{{&result.runs, false, ""}};
+  for (const OneCoreFigure& figure : result.oneCore) figures.push_back({&figure.runs, true, figure.kind});
   return figures;
 }
 
@@ -166,14 +166,14 @@ std::string RunCsv(const BenchmarkResult& result) {
 
 std::string RunMarkdown(const BenchmarkResult& result) {
   const ResultContext& context = result.context;
-  const bool oneCoreToo = !result.oneCoreRuns.empty();
+  const bool oneCoreToo = !result.OneCoreSpeeds().empty();
   Table table;
   table.columns = {{"run", "Run"},
                    {"threads", "Threads"},
                    {"seconds", "Time [s]"},
                    {"speed", "Speed [M iter/s]"},
                    {"counts", "Counts", false}};
-  const bool kinds = !result.otherKinds.empty();
+  const bool kinds = result.oneCore.size() > 1;
   for (const FigureRows& figure : FiguresOf(result)) {
     const std::vector<RunRecord>& runs = *figure.runs;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -200,17 +200,11 @@ std::string RunMarkdown(const BenchmarkResult& result) {
   if (oneCoreToo) {
     const Spread one = SpreadOf(result.OneCoreSpeeds());
     notes.push_back(SpreadText("All cores: median", spread));
-    if (kinds) {
-      notes.push_back(SpreadText("One core on " + OneCoreOfKindText(result.oneCoreKind) + " (processor " +
-                                     std::to_string(result.oneCoreProcessor) + "): median",
-                                 one));
-      for (const OneCoreFigure& figure : result.otherKinds) {
-        notes.push_back(SpreadText("One core on " + OneCoreOfKindText(figure.kind) + " (processor " +
-                                       std::to_string(figure.processor) + "): median",
-                                   SpreadOf(figure.Speeds())));
-      }
-    } else {
-      notes.push_back(SpreadText("One core: median", one));
+    for (const OneCoreFigure& figure : result.oneCore) {
+      notes.push_back(SpreadText(kinds ? "One core on " + OneCoreOfKindText(figure.kind) + " (processor " +
+                                             std::to_string(figure.processor) + "): median"
+                                       : std::string("One core: median"),
+                                 SpreadOf(figure.Speeds())));
     }
     if (one.median > 0) notes.push_back("All cores over one core: " + Decimal(spread.median / one.median, 2) + ".");
     const std::optional<double> onePerCycle = IterationsPerCycle(one.median, 1, mhz);

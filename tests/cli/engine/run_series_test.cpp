@@ -91,21 +91,22 @@ TEST(RunSeries, EveryProcessorsFigureThenOneCoreAndAFaultCountedAcrossBoth) {
   EXPECT_EQ(result.context.threadsStarted, 2);
   EXPECT_EQ(result.context.usedProcessors, std::min<int>(2, static_cast<int>(plan.processors.size())));
   ASSERT_EQ(result.runs.size(), 2u);
-  ASSERT_EQ(result.oneCoreRuns.size(), 2u);
+  ASSERT_EQ(result.oneCore.size(), 1u);
+  ASSERT_EQ(result.oneCore[0].runs.size(), 2u);
   for (const RunRecord& run : result.runs) {
     EXPECT_EQ(run.threads, 2);
     EXPECT_EQ(run.iterations, PassTotal);
     EXPECT_TRUE(run.Valid());
     EXPECT_GT(run.speed, 0);
   }
-  EXPECT_EQ(result.oneCoreRuns[0].threads, 1);
-  EXPECT_EQ(result.oneCoreRuns[1].threads, 1);
-  EXPECT_TRUE(result.oneCoreRuns[1].Valid());
+  EXPECT_EQ(result.oneCore[0].runs[0].threads, 1);
+  EXPECT_EQ(result.oneCore[0].runs[1].threads, 1);
+  EXPECT_TRUE(result.oneCore[0].runs[1].Valid());
 
   // The planted run's pass total and its scene are wrong by the one count moved.
   const uint32_t count = reference::SceneCounts(CheapScene, Rule)[300 * ImageSize + 7];
   const uint32_t moved = count == IterationLimit ? count - 1 : count + 1;
-  const std::vector<WrongSum>& wrong = result.oneCoreRuns[0].wrongSums;
+  const std::vector<WrongSum>& wrong = result.oneCore[0].runs[0].wrongSums;
   ASSERT_EQ(wrong.size(), 2u);
   EXPECT_EQ(wrong[0].pass, 1);
   EXPECT_EQ(wrong[0].scene, WrongSum::AllScenes);
@@ -131,8 +132,8 @@ TEST(RunSeries, OneCoreFigureOnEachKindBoundToItsProcessor) {
   RunPlan plan = PlanOf(2, 1, true);
   if (plan.processors.empty()) GTEST_SKIP() << "no affinity mask: the workers run unbound";
   // Two kinds on the first two processors (the same one where only one is
-  // allowed): the fast kind's figure is oneCoreRuns, the slow one's the first
-  // of otherKinds; run 3, the slow kind's, is planted.
+  // allowed): the fast kind's figure first, the slow one's second; run 3,
+  // the slow kind's, is planted.
   const int fast = plan.processors.front();
   const int slow = plan.processors.size() > 1 ? plan.processors[1] : fast;
   plan.oneCoreTargets = {{"fast", fast}, {"slow", slow}};
@@ -142,22 +143,22 @@ TEST(RunSeries, OneCoreFigureOnEachKindBoundToItsProcessor) {
 
   EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs", "timed 1", "ended all 1",
                                                     "ended one fast 1", "ended one slow 1"}));
-  EXPECT_EQ(result.oneCoreKind, "fast");
-  EXPECT_EQ(result.oneCoreProcessor, fast);
-  ASSERT_EQ(result.oneCoreRuns.size(), 1u);
-  EXPECT_TRUE(result.oneCoreRuns[0].Valid());
-  ASSERT_EQ(result.otherKinds.size(), 1u);
-  EXPECT_EQ(result.otherKinds[0].kind, "slow");
-  EXPECT_EQ(result.otherKinds[0].processor, slow);
-  ASSERT_EQ(result.otherKinds[0].runs.size(), 1u);
-  EXPECT_FALSE(result.otherKinds[0].runs[0].Valid());
+  ASSERT_EQ(result.oneCore.size(), 2u);
+  EXPECT_EQ(result.oneCore[0].kind, "fast");
+  EXPECT_EQ(result.oneCore[0].processor, fast);
+  ASSERT_EQ(result.oneCore[0].runs.size(), 1u);
+  EXPECT_TRUE(result.oneCore[0].runs[0].Valid());
+  EXPECT_EQ(result.oneCore[1].kind, "slow");
+  EXPECT_EQ(result.oneCore[1].processor, slow);
+  ASSERT_EQ(result.oneCore[1].runs.size(), 1u);
+  EXPECT_FALSE(result.oneCore[1].runs[0].Valid());
   EXPECT_FALSE(result.Valid());
 
   // Each one-core run counted on its processor alone, every processor's run
   // on the processors of the mask, and what they counted is the run's count.
-  EXPECT_EQ(result.oneCoreRuns[0].processorIterations, (std::map<int, uint64_t>{{fast, PassTotal}}));
-  EXPECT_EQ(result.otherKinds[0].runs[0].processorIterations.begin()->first, slow);
-  EXPECT_EQ(result.otherKinds[0].runs[0].processorIterations.size(), 1u);
+  EXPECT_EQ(result.oneCore[0].runs[0].processorIterations, (std::map<int, uint64_t>{{fast, PassTotal}}));
+  EXPECT_EQ(result.oneCore[1].runs[0].processorIterations.begin()->first, slow);
+  EXPECT_EQ(result.oneCore[1].runs[0].processorIterations.size(), 1u);
   ASSERT_EQ(result.runs.size(), 1u);
   EXPECT_EQ(Counted(result.runs[0]), result.runs[0].iterations);
   for (const auto& [processor, iterations] : result.runs[0].processorIterations) {
@@ -172,7 +173,7 @@ TEST(RunSeries, ListenerEndsTheSeriesAtOnce) {
     const BenchmarkResult result = RunSeries(PlanOf(2, 2, true), heard.Listener(false));
     EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs"}));
     EXPECT_TRUE(result.runs.empty());
-    EXPECT_TRUE(result.oneCoreRuns.empty());
+    EXPECT_TRUE(result.OneCoreSpeeds().empty());
   }
   {
     // Ended after its first run, and no one-core figure asked for.
@@ -181,7 +182,7 @@ TEST(RunSeries, ListenerEndsTheSeriesAtOnce) {
     EXPECT_EQ(heard.lines, (std::vector<std::string>{"started 2 threads, 0 runs", "timed 1", "ended all 1"}));
     ASSERT_EQ(result.runs.size(), 1u);
     EXPECT_TRUE(result.runs[0].Valid());
-    EXPECT_TRUE(result.oneCoreRuns.empty());
+    EXPECT_TRUE(result.OneCoreSpeeds().empty());
   }
 }
 

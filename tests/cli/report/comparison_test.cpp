@@ -630,17 +630,16 @@ TEST(Tables, RunAndScaling) {
   BenchmarkResult both = run;
   both.runs[1].wrongSums.clear();
   both.context.machine = ToldMachine();
-  both.oneCoreRuns.resize(2);
-  for (RunRecord& one : both.oneCoreRuns) {
+  both.oneCore = {{"AMD EPYC", 0, std::vector<RunRecord>(2)}};  // the one kind of a machine whose cores are alike
+  std::vector<RunRecord>& oneCoreRuns = both.oneCore[0].runs;
+  for (RunRecord& one : oneCoreRuns) {
     one.threads = 1;
     one.iterations = 9989240250u;
   }
-  both.oneCoreRuns[0].nanoseconds = 99892402000;
-  both.oneCoreRuns[0].speed = 100;
-  both.oneCoreRuns[1].nanoseconds = 79913922000;
-  both.oneCoreRuns[1].speed = 125;
-  both.oneCoreKind = "AMD EPYC";  // the one kind of a machine whose cores are alike
-  both.oneCoreProcessor = 0;
+  oneCoreRuns[0].nanoseconds = 99892402000;
+  oneCoreRuns[0].speed = 100;
+  oneCoreRuns[1].nanoseconds = 79913922000;
+  oneCoreRuns[1].speed = 125;
   const std::string cells = std::string("\"A processor, with a comma\",\"") + ToldMachineCells;
   EXPECT_EQ(RunCsv(both),
             "processor,machine,system,measured_mhz,kernel,threads,one_core,passes,run,seconds,iterations,"
@@ -716,10 +715,7 @@ BenchmarkResult TwoKindsRun(double efficientSpeed) {
     }
     return runs;
   };
-  r.oneCoreRuns = oneCore(125);
-  r.oneCoreKind = "performance";
-  r.oneCoreProcessor = 0;
-  r.otherKinds = {{"efficient", 2, oneCore(efficientSpeed)}};
+  r.oneCore = {{"performance", 0, oneCore(125)}, {"efficient", 2, oneCore(efficientSpeed)}};
   return r;
 }
 
